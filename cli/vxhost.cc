@@ -1,0 +1,165 @@
+// The command-line host: loads VORNEX.dll or QUMAT.dll from its own folder
+// (the host folder the libraries see), reads bars from a CSV file, calls one
+// export the way the DZH host does and prints the return value, the bars
+// with their result values and the log entries the call appended.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "testhost/bars_csv.h"
+#include "testhost/call.h"
+#include "testhost/plugin.h"
+
+namespace {
+
+// GBK text (the libraries' code page) as UTF-8 for the terminal.
+std::string gbk_to_utf8(const std::string& s) {
+  if (s.empty()) return s;
+  int wn = MultiByteToWideChar(936, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(wn, L'\0');
+  MultiByteToWideChar(936, 0, s.data(), static_cast<int>(s.size()), &w[0], wn);
+  int un = WideCharToMultiByte(CP_UTF8, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
+  std::string u(un, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wn, &u[0], un, nullptr, nullptr);
+  return u;
+}
+
+void out(const std::string& utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
+
+long file_size(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a)) return 0;
+  return static_cast<long>(a.nFileSizeLow);
+}
+
+std::string read_from(const char* path, long offset) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return "";
+  std::fseek(f, offset, SEEK_SET);
+  std::string s;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+std::string bar_date(int32_t t, bool intraday) {
+  long long s = t;
+  long long days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
+  long long rem = s - days * 86400;
+  long long z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097, doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365, y = yoe + era * 400;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+  long long d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  char buf[64];
+  if (intraday)
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", y, m, d, rem / 3600,
+                  rem / 60 % 60, rem % 60);
+  else
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", y, m, d);
+  return buf;
+}
+
+std::string fmt(float v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::Options o;
+  std::string error;
+  if (!cli::parse_options(argc, argv, &o, &error)) {
+    std::fprintf(stderr, "vxhost: %s\n%s", error.c_str(), cli::usage());
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(cli::usage(), stdout);
+    return 0;
+  }
+  std::string decorated = th::decorated_name(o.export_name);
+  if (decorated.empty()) {
+    std::fprintf(stderr, "vxhost: unknown export '%s'\n", o.export_name.c_str());
+    return 2;
+  }
+  th::BarTable table;
+  if (!th::load_bars_csv(o.bars_path, &table, &error)) {
+    std::fprintf(stderr, "vxhost: %s\n", error.c_str());
+    return 2;
+  }
+  std::string dll_path = th::exe_folder() + (o.export_name == "SORTING" ? "QUMAT.dll" : "VORNEX.dll");
+  th::Plugin dll(dll_path);
+  if (!dll.loaded()) {
+    std::fprintf(stderr, "vxhost: cannot load %s\n", dll_path.c_str());
+    return 2;
+  }
+  th::ExportFn fn = dll.fn(decorated.c_str());
+  if (!fn) {
+    std::fprintf(stderr, "vxhost: %s has no export %s\n", dll_path.c_str(), decorated.c_str());
+    return 2;
+  }
+
+  th::Call call(table.bars);
+  call.code(o.code, o.is_index).period(o.period);
+  const char* slot_names[4] = {"argument 1", "argument 2", "argument 3", "argument 4"};
+  for (size_t i = 0; i < o.args.size(); ++i) {
+    const cli::Arg& a = o.args[i];
+    if (a.is_series && i > 0) {
+      std::fprintf(stderr, "vxhost: %s must be a number, not the series '%s'\n", slot_names[i],
+                   a.column.c_str());
+      return 2;
+    }
+    if (a.is_series) {
+      std::vector<float> v;
+      if (!th::column_by_name(table, a.column, &v)) {
+        std::fprintf(stderr, "vxhost: no column '%s' in %s\n", a.column.c_str(), o.bars_path.c_str());
+        return 2;
+      }
+      call.series(v, o.start < 0 ? 0 : o.start);
+    } else if (i == 0) {
+      call.number(a.value, o.start < 0 ? -1 : o.start);
+    } else if (i == 1) {
+      call.arg2(a.value);
+    } else if (i == 2) {
+      call.arg3(a.value);
+    } else {
+      call.arg4(a.value);
+    }
+  }
+
+  long log_before = file_size("VORNEX.log");
+  int ret = fn(call.record());
+  std::string appended = read_from("VORNEX.log", log_before);
+
+  std::printf("%s(%s) on %s, period %d, %d bars\nreturn %d\n", o.export_name.c_str(),
+              o.arg_text.c_str(), o.code.c_str(), o.period, call.count(), ret);
+  if (!o.quiet_bars) {
+    std::printf("%6s  %-19s %12s %12s\n", "bar", "time", "close", "result");
+    int first = o.tail > 0 && o.tail < call.count() ? call.count() - o.tail : 0;
+    for (int i = first; i < call.count(); ++i) {
+      float r = call.result()[i];
+      std::string shown = r == th::kUntouched ? "-" : fmt(r);
+      std::printf("%6d  %-19s %12s %12s\n", i, bar_date(table.bars[i].time, table.intraday).c_str(),
+                  fmt(table.bars[i].close).c_str(), shown.c_str());
+    }
+  }
+  if (!appended.empty()) {
+    std::printf("log:");
+    std::string text;
+    for (char c : appended)
+      if (c != '\r') text += c;
+    out(gbk_to_utf8(text));
+    std::printf("\n");
+  }
+  return 0;
+}

@@ -1,0 +1,122 @@
+# Helpers shared by the subsystem folders.
+#
+#   vx_core(<lib> SOURCES...)          plain C++ library: builds natively too
+#   vx_exports(<lib> SOURCES...)       the Win32 edge and the exports of a
+#                                      subsystem, linked into VORNEX.dll; the
+#                                      folder's exports.def lists its symbols
+#   vx_core_test(<name> SOURCES... LIBS ...)   unit test of plain code: runs
+#                                      natively and under Wine
+#   vx_dll_test(<name> SOURCES... LIBS ...)    test that drives the built DLLs
+#                                      through their export table, under Wine,
+#                                      in a host folder of its own
+
+set(VX_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
+set_property(GLOBAL PROPERTY VX_VORNEX_PARTS "")
+set_property(GLOBAL PROPERTY VX_VORNEX_DEFS "")
+
+function(vx_core name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+function(vx_exports name)
+  if(NOT VX_WINDOWS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VX_VORNEX_PARTS ${name})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/exports.def)
+    set_property(GLOBAL APPEND PROPERTY VX_VORNEX_DEFS ${CMAKE_CURRENT_SOURCE_DIR}/exports.def)
+  endif()
+endfunction()
+
+# Joins the export fragments of the subsystems built into one .def file.
+function(vx_write_def out library)
+  set(text "LIBRARY ${library}\nEXPORTS\n")
+  foreach(frag IN LISTS ARGN)
+    file(READ ${frag} part)
+    string(APPEND text "${part}")
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${frag})
+  endforeach()
+  file(WRITE ${out}.new "${text}")
+  file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
+endfunction()
+
+set(VX_DLL_LINK_FLAGS -shared -static -Wl,--disable-stdcall-fixup -Wl,--exclude-all-symbols)
+
+function(vx_build_vornex)
+  get_property(parts GLOBAL PROPERTY VX_VORNEX_PARTS)
+  get_property(defs GLOBAL PROPERTY VX_VORNEX_DEFS)
+  set(def ${CMAKE_BINARY_DIR}/VORNEX.def)
+  vx_write_def(${def} VORNEX.dll ${defs})
+  add_library(VORNEX SHARED ${def} ${PROJECT_SOURCE_DIR}/frame/dllmain.cc)
+  target_link_libraries(VORNEX PRIVATE ${parts})
+  target_link_options(VORNEX PRIVATE ${VX_DLL_LINK_FLAGS})
+  set_target_properties(VORNEX PROPERTIES PREFIX "" OUTPUT_NAME VORNEX SUFFIX ".dll"
+    RUNTIME_OUTPUT_DIRECTORY ${VX_DIST_DIR} LIBRARY_OUTPUT_DIRECTORY ${VX_DIST_DIR})
+  if(EXISTS ${PROJECT_SOURCE_DIR}/frame/version.rc)
+    target_sources(VORNEX PRIVATE ${PROJECT_SOURCE_DIR}/frame/version.rc)
+  endif()
+endfunction()
+
+# A shared library of its own (QUMAT) with its own .def file.
+function(vx_plugin name def)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${def} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE ${VX_DLL_LINK_FLAGS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll"
+    RUNTIME_OUTPUT_DIRECTORY ${VX_DIST_DIR} LIBRARY_OUTPUT_DIRECTORY ${VX_DIST_DIR})
+endfunction()
+
+function(vx_core_test name)
+  if(NOT VX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(dir ${CMAKE_BINARY_DIR}/t/${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
+endfunction()
+
+# Each DLL test runs from a folder of its own that holds the executable and
+# copies of the DLLs: that folder is the host folder the libraries see, and
+# the current folder, where VORNEX.log lands.
+function(vx_dll_test name)
+  if(NOT VX_TESTS OR NOT VX_WINDOWS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DLLS" ${ARGN})
+  if(NOT A_DLLS)
+    set(A_DLLS VORNEX)
+  endif()
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vx_testhost GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(dir ${CMAKE_BINARY_DIR}/t/${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  foreach(dll IN LISTS A_DLLS)
+    add_dependencies(${name} ${dll})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> ${dir}/)
+  endforeach()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
+  if(A_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()

@@ -1,0 +1,61 @@
+#include "frame/log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "frame/env.h"
+
+namespace vx {
+namespace {
+
+const char kLogName[] = "VORNEX.log";
+
+std::string stamp() {
+  Env* env = Env::Default();
+  struct tm t {};
+  char buf[64];
+  if (!env->LocalTime(env->Now(), &t)) return "00-00-00 00:00:00";
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900 - 2000,
+                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+void append(const std::string& entry) {
+  Env* env = Env::Default();
+  FILE* f = env->Open(kLogName, "a+t");
+  if (!f) return;
+  env->Write(entry.data(), entry.size(), f);
+  env->Close(f);
+}
+
+std::string head(const char* arrow) { return "\n" + stamp() + arrow; }
+
+}  // namespace
+
+void log_text(const char* text) { append(head(" -> ") + text); }
+
+void log_text_int(const char* text, long long n) {
+  append(head(" -> ") + text + " " + std::to_string(n));
+}
+
+void log_text2(const char* first, const char* second) {
+  append(head(" -> ") + first + " " + second);
+}
+
+void log_text3(const char* first, const char* second, const char* third) {
+  append(head(" -> ") + first + " " + second + " " + third);
+}
+
+void log_text_time(const char* text, int64_t t) {
+  Env* env = Env::Default();
+  struct tm lt {};
+  char when[64] = "0000-00-00 00:00:00";
+  if (env->LocalTime(t, &lt)) {
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", lt.tm_year + 1900,
+                  lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec);
+  }
+  append(head(" ->") + text + when);
+}
+
+}  // namespace vx

@@ -1,0 +1,135 @@
+#include "frame/paths.h"
+
+#include <cstring>
+
+#include "frame/env.h"
+#include "frame/log.h"
+#include "frame/settings.h"
+
+namespace vx {
+
+bool host_folder(char* buf) {
+  char exe[kPathCap];
+  buf[0] = '\0';
+  if (!Env::Default()->ExecutablePath(exe, sizeof exe)) return false;
+  long cut = last_char_index(exe, '\\');
+  if (cut < 0) return false;  // no folder in the path
+  std::memcpy(buf, exe, static_cast<size_t>(cut) + 1);
+  buf[cut + 1] = '\0';
+  return true;
+}
+
+bool settings_path(char* buf, const char* file_name) {
+  char folder[kPathCap];
+  if (!host_folder(folder)) {
+    buf[0] = '\0';
+    return false;
+  }
+  return TextBuf(buf, kPathCap).add(folder).add(file_name).ok();
+}
+
+namespace {
+
+// A root of the [路径] section; its default is the host folder.
+bool root(const char* key, char* out) {
+  char folder[kPathCap];
+  if (!host_folder(folder)) return false;
+  return read_setting(ini::kPaths, key, folder, out, kPathCap);
+}
+
+bool numbered_name(const char* section, long long n, const char* before, const char* after,
+                   char* out) {
+  char def[64];
+  TextBuf(def, sizeof def).add(before).add_int(n).add(after);
+  return read_setting_n(section, n, def, out, kPathCap);
+}
+
+bool finish_selfdata(char* buf, const char* data_root, const char* folder, const char* code,
+                     bool is_index) {
+  TextBuf path(buf, kPathCap);
+  path.add(data_root).add("userdata\\SelfData\\").add(folder);
+  if (!path.ok()) return false;
+  Env::DirResult made = Env::Default()->CreateDir(buf);
+  if (made == Env::DirResult::kMissingParent) {
+    log_text2("make_selfdata_fn 建目录路径错误", buf);
+    return true;  // the folder path alone: the caller's open fails
+  }
+  path.add("\\").add(market_prefix(code, is_index, PrefixForm::kFull)).add(code).add(".dat");
+  return path.ok();
+}
+
+}  // namespace
+
+bool block_path_by_number(char* buf, long long n) {
+  char base[kPathCap], name[kPathCap];
+  buf[0] = '\0';
+  if (!root(ini::kBlockPath, base)) return false;
+  if (!numbered_name(ini::kBlockNames, n, "自选股", "", name)) return false;
+  return TextBuf(buf, kPathCap).add(base).add("userdata\\block\\").add(name).add(".BLK").ok();
+}
+
+bool block_path_by_name(char* buf, const char* block_name) {
+  char base[kPathCap], name[kPathCap];
+  buf[0] = '\0';
+  if (!root(ini::kBlockPath, base)) return false;
+  if (!read_setting(ini::kBlockNames, block_name, block_name, name, sizeof name)) return false;
+  return TextBuf(buf, kPathCap).add(base).add("userdata\\block\\").add(name).add(".BLK").ok();
+}
+
+bool make_selfdata_fn(char* buf, long long n, const char* code, bool is_index) {
+  char base[kPathCap], folder[kPathCap];
+  buf[0] = '\0';
+  if (!root(ini::kDataRoot, base)) return false;
+  if (!numbered_name(ini::kDataNames, n, "DATA", "", folder)) return false;
+  return finish_selfdata(buf, base, folder, code, is_index);
+}
+
+bool make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index) {
+  char base[kPathCap];
+  buf[0] = '\0';
+  if (!root(ini::kDataRoot, base)) return false;
+  return finish_selfdata(buf, base, folder, code, is_index);
+}
+
+bool data_file_path(char* buf, long long n) {
+  char base[kPathCap], name[kPathCap];
+  buf[0] = '\0';
+  if (!root(ini::kDataPath, base)) return false;
+  if (!numbered_name(ini::kFileNames, n, "", ".dat", name)) return false;
+  return TextBuf(buf, kPathCap).add(base).add(name).ok();
+}
+
+bool account_file_path(char* buf, long long n) {
+  char base[kPathCap], name[kPathCap];
+  buf[0] = '\0';
+  if (!root(ini::kInvPath, base)) return false;
+  if (!numbered_name(ini::kAccounts, n, "账户", ".inv", name)) return false;
+  return TextBuf(buf, kPathCap).add(base).add("USERDATA\\SELF\\").add(name).ok();
+}
+
+const char* market_prefix(const char* code, bool is_index, PrefixForm form) {
+  size_t len = std::strlen(code);
+  bool nine_up = static_cast<unsigned char>(code[0]) >= '9';
+  switch (form) {
+    case PrefixForm::kFull:
+      if (is_index) {
+        if (nine_up) return "B$";
+        return std::strcmp(code, "399001") < 0 ? "SH" : "SZ";
+      }
+      if (len <= 5) return "HK";
+      if (nine_up) return "B$";
+      return std::strcmp(code, "600000") >= 0 ? "SH" : "SZ";
+    case PrefixForm::kBlock:
+      if (len <= 5) return "HK";
+      return std::strcmp(code, "600000") < 0 ? "SZ" : "SH";
+    case PrefixForm::kExchange:
+    default:
+      return std::strcmp(code, "600000") < 0 ? "SZ" : "SH";
+  }
+}
+
+bool entry_code(char* buf, size_t cap, const char* code) {
+  return TextBuf(buf, cap).add(market_prefix(code, false, PrefixForm::kBlock)).add(code).ok();
+}
+
+}  // namespace vx

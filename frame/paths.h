@@ -1,0 +1,61 @@
+// The host folder, the path builders every subsystem finds its files with,
+// and the market rule for codes.
+//
+// Every builder writes a zero-terminated path into a caller's buffer of
+// kPathCap bytes and returns false, with the buffer empty, when the path
+// cannot be built whole (it would pass 259 characters, or the host folder
+// cannot be had). Callers report that as the failure to open the file.
+#pragma once
+
+#include "frame/text.h"
+
+namespace vx {
+
+// The folder of the running process's executable (not of the library), with
+// its trailing backslash: D:\host\ .
+bool host_folder(char* buf);
+
+// Host folder + file name: the settings file, the marker files.
+bool settings_path(char* buf, const char* file_name);
+
+// BLOCK_PATH + "userdata\block\" + [板块名] value for the number (default
+// "自选股" + n) + ".BLK".
+bool block_path_by_number(char* buf, long long n);
+
+// BLOCK_PATH + "userdata\block\" + [板块名] value for the name (default the
+// name itself) + ".BLK". The name is not checked here; callers that take
+// names from outside check them with is_plain_name first.
+bool block_path_by_name(char* buf, const char* name);
+
+// PATH + "userdata\SelfData\" + [自定义数据名] value for n (default "DATA" + n)
+// + "\" + market prefix (full form) + code + ".dat". The data set folder is
+// created when missing (one level). When it cannot be created because its
+// parent is missing, "make_selfdata_fn 建目录路径错误" and the folder are
+// logged and the buffer holds the folder path alone, so the caller's open
+// fails and the caller reports its own failure; the result is still true.
+bool make_selfdata_fn(char* buf, long long n, const char* code, bool is_index);
+
+// The same with the data set folder given by name.
+bool make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index);
+
+// DATA_PATH + [文件名] value for n (default n + ".dat"); no separator added.
+bool data_file_path(char* buf, long long n);
+
+// INV_PATH + "USERDATA\SELF\" + [投资账户] value for n (default "账户" + n +
+// ".inv").
+bool account_file_path(char* buf, long long n);
+
+enum class PrefixForm {
+  kFull,      // custom data files, MetaTrader 4: SH, SZ, HK or B$
+  kBlock,     // block entries, alert records: SH, SZ or HK
+  kExchange,  // stock information files, quote database: SH or SZ
+};
+
+// The market prefix of a code: "SH", "SZ", "HK" or "B$".
+const char* market_prefix(const char* code, bool is_index, PrefixForm form);
+
+// Block form prefix + code, as entries of block files and alert records
+// carry it (for example SH600000, HK00700).
+bool entry_code(char* buf, size_t cap, const char* code);
+
+}  // namespace vx

@@ -1,0 +1,108 @@
+#include "frame/testing/fake_env.h"
+
+#include <cstring>
+
+namespace vx {
+
+FakeEnv::FakeEnv() {
+  Env::Install(nullptr);
+  real_ = Env::Default();
+  previous_ = real_;
+  Env::Install(this);
+}
+
+FakeEnv::~FakeEnv() { Env::Install(previous_ == real_ ? nullptr : previous_); }
+
+bool FakeEnv::ExecutablePath(char* buf, size_t cap) {
+  if (exe_path.size() + 1 > cap) return false;
+  std::memcpy(buf, exe_path.c_str(), exe_path.size() + 1);
+  return true;
+}
+
+size_t FakeEnv::ProfileString(const char*, const char* section, const char* key, const char* def,
+                              char* out, size_t cap, bool* fits) {
+  std::string v = def;
+  auto s = ini.find(section);
+  if (s != ini.end()) {
+    auto k = s->second.find(key);
+    if (k != s->second.end()) v = k->second;
+  }
+  if (cap == 0) return 0;
+  size_t n = v.size() < cap ? v.size() : cap - 1;
+  *fits = n == v.size();
+  std::memcpy(out, v.data(), n);
+  out[n] = '\0';
+  return n;
+}
+
+Env::DirResult FakeEnv::CreateDir(const char* path) {
+  if (missing_parent.count(path)) return DirResult::kMissingParent;
+  if (exists_dirs.count(path) || made_dirs.count(path)) return DirResult::kExists;
+  made_dirs.insert(path);
+  return DirResult::kCreated;
+}
+
+bool FakeEnv::PathExists(const char* path) { return real_->PathExists(path); }
+FILE* FakeEnv::Open(const char* path, const char* mode) { return real_->Open(path, mode); }
+
+size_t FakeEnv::Write(const void* data, size_t size, FILE* f) {
+  if (write_budget < 0) return real_->Write(data, size, f);
+  size_t n = size < static_cast<size_t>(write_budget) ? size : static_cast<size_t>(write_budget);
+  write_budget -= static_cast<long long>(n);
+  return n ? real_->Write(data, n, f) : 0;
+}
+
+int FakeEnv::Close(FILE* f) { return real_->Close(f); }
+
+bool FakeEnv::Rename(const char* from, const char* to) {
+  return !fail_rename && real_->Rename(from, to);
+}
+
+bool FakeEnv::Remove(const char* path) { return real_->Remove(path); }
+
+bool FakeEnv::LocalTime(int64_t t, struct tm* out) {
+  // A fixed-offset zone, computed without the C library's zone data.
+  int64_t s = t + utc_offset;
+  int64_t days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
+  int64_t rem = s - days * 86400;
+  std::memset(out, 0, sizeof *out);
+  out->tm_hour = static_cast<int>(rem / 3600);
+  out->tm_min = static_cast<int>(rem / 60 % 60);
+  out->tm_sec = static_cast<int>(rem % 60);
+  out->tm_wday = static_cast<int>((days % 7 + 11) % 7);  // 1970-01-01 was a Thursday
+  int64_t z = days + 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t y = yoe + era * 400;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  out->tm_year = static_cast<int>(y - 1900);
+  out->tm_mon = static_cast<int>(m - 1);
+  out->tm_mday = static_cast<int>(d);
+  return true;
+}
+
+int64_t FakeEnv::MakeLocalTime(struct tm* f) {
+  int64_t y = f->tm_year + 1900LL + f->tm_mon / 12;
+  int64_t mo = f->tm_mon % 12;
+  if (mo < 0) {
+    mo += 12;
+    --y;
+  }
+  int64_t m = mo + 1;
+  int64_t yy = y - (m <= 2);
+  int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
+  int64_t yoe = yy - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + f->tm_mday - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t days = era * 146097 + doe - 719468;
+  int64_t t = days * 86400 + f->tm_hour * 3600LL + f->tm_min * 60LL + f->tm_sec - utc_offset;
+  LocalTime(t, f);
+  return t;
+}
+
+}  // namespace vx

@@ -1,0 +1,54 @@
+// An Env for unit tests of the plain code: a fixed executable path, settings
+// held in memory, a settable clock, recorded folder creation, and an
+// optional write budget after which every write fails (a full disk, a write
+// that fails part-way). File I/O goes to the real file system otherwise.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "frame/env.h"
+
+namespace vx {
+
+class FakeEnv : public Env {
+ public:
+  FakeEnv();
+  ~FakeEnv() override;  // puts the previous environment back
+
+  std::string exe_path = "D:\\host\\dzh.exe";
+  // [section] -> key -> value, as VORNEX.ini would hold them.
+  std::map<std::string, std::map<std::string, std::string>> ini;
+  int64_t now = 0;
+  // Paths for which CreateDir reports a missing parent; every other path is
+  // created (recorded in made_dirs) unless exists_dirs holds it.
+  std::set<std::string> missing_parent;
+  std::set<std::string> exists_dirs;
+  std::set<std::string> made_dirs;
+  // Bytes that may still be written; negative means no limit.
+  long long write_budget = -1;
+  // The local time zone as a fixed offset from UTC, in seconds.
+  int utc_offset = 8 * 3600;
+  bool fail_rename = false;
+
+  bool ExecutablePath(char* buf, size_t cap) override;
+  size_t ProfileString(const char* file, const char* section, const char* key, const char* def,
+                       char* out, size_t cap, bool* fits) override;
+  DirResult CreateDir(const char* path) override;
+  bool PathExists(const char* path) override;
+  FILE* Open(const char* path, const char* mode) override;
+  size_t Write(const void* data, size_t size, FILE* f) override;
+  int Close(FILE* f) override;
+  bool Rename(const char* from, const char* to) override;
+  bool Remove(const char* path) override;
+  int64_t Now() override { return now; }
+  bool LocalTime(int64_t t, struct tm* out) override;
+  int64_t MakeLocalTime(struct tm* fields) override;
+
+ private:
+  Env* real_;
+  Env* previous_;
+};
+
+}  // namespace vx

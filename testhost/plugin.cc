@@ -1,0 +1,66 @@
+#include "testhost/plugin.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace th {
+
+Plugin::Plugin(const std::string& dll_path) {
+  module_ = reinterpret_cast<void*>(LoadLibraryA(dll_path.c_str()));
+}
+
+Plugin::~Plugin() {
+  if (module_) FreeLibrary(reinterpret_cast<HMODULE>(module_));
+}
+
+void* Plugin::symbol(const char* decorated) const {
+  if (!module_) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(module_), decorated));
+}
+
+ExportFn Plugin::fn(const char* decorated) const {
+  return reinterpret_cast<ExportFn>(symbol(decorated));
+}
+
+ExportFn Plugin::by_plain_name(const std::string& plain) const {
+  std::string d = decorated_name(plain);
+  return d.empty() ? nullptr : fn(d.c_str());
+}
+
+int Plugin::call(const char* decorated, tagCALCINFO* ci) const {
+  ExportFn f = fn(decorated);
+  if (!f) {
+    std::fprintf(stderr, "export %s is missing\n", decorated);
+    std::abort();
+  }
+  return f(ci);
+}
+
+std::string decorated_name(const std::string& plain) {
+  static const char* const kTypeEncoded[] = {"TlineNear", "bknumb", "msg", "saveHQ"};
+  static const char* const kPlain[] = {
+      "AlarmOnOff", "ClearAlarm", "Deal",    "FB",          "GetSmartMsg",    "LableGet",
+      "READ_STKINFO", "Save2Mt4", "SumSec",  "TDX",         "TDXTrade",       "Tline",
+      "TlineAll",   "TlineLow",   "Trade",   "TradeTime",   "almtime",        "del2blk",
+      "get_alarm_data", "is_HK_dzh", "is_main_dzh", "minutes", "readdata",    "readfile",
+      "save2blk",   "saveS",      "savedata", "systime",    "SORTING"};
+  for (const char* n : kTypeEncoded)
+    if (plain == n) return "?" + plain + "@@YGHPAUtagCALCINFO@@@Z";
+  for (const char* n : kPlain)
+    if (plain == n) return "_" + plain + "@4";
+  return "";
+}
+
+std::string exe_folder() {
+  char buf[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  std::string p(buf, n);
+  return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+std::string vornex_path() { return exe_folder() + "VORNEX.dll"; }
+std::string qumat_path() { return exe_folder() + "QUMAT.dll"; }
+
+}  // namespace th

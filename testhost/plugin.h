@@ -1,0 +1,47 @@
+// Loads a plug-in DLL by path and resolves its exports by their decorated
+// names, the way the DZH host does.
+#pragma once
+
+#include <string>
+
+#include "frame/callinfo.h"
+
+namespace th {
+
+using ExportFn = int(__stdcall*)(tagCALCINFO*);
+
+class Plugin {
+ public:
+  explicit Plugin(const std::string& dll_path);
+  ~Plugin();
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  bool loaded() const { return module_ != nullptr; }
+  // The address of an export by its exact decorated name, or null.
+  void* symbol(const char* decorated) const;
+  // A formula export by its decorated name, or null.
+  ExportFn fn(const char* decorated) const;
+  // A formula export by its plain name (Tline, savedata, ...), or null.
+  ExportFn by_plain_name(const std::string& plain) const;
+  // Calls the export of that decorated name; aborts the test program when
+  // the export is missing.
+  int call(const char* decorated, tagCALCINFO* ci) const;
+
+ private:
+  void* module_ = nullptr;
+};
+
+// The decorated name the host resolves for a plain export name, or "" when
+// the name is not one of the libraries' exports.
+std::string decorated_name(const std::string& plain);
+
+// The folder of the running test executable, with a trailing backslash: the
+// host folder the plug-ins see.
+std::string exe_folder();
+
+// Path of VORNEX.dll / QUMAT.dll beside the test executable.
+std::string vornex_path();
+std::string qumat_path();
+
+}  // namespace th

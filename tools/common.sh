@@ -1,0 +1,40 @@
+# Shared settings of the tools/ scripts. BUILD_DIR may be set to keep
+# several builds apart (one per developer task, say).
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
+JOBS=${JOBS:-$(nproc)}
+export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export LC_ALL=zh_CN.UTF-8
+export TZ=${TZ:-CST-8}
+
+# Creates the Wine prefix on first use: null display driver, no crash
+# debugger (a crash must fail the test, not wait for a person).
+ensure_wine_prefix() {
+  if [ ! -f "$WINEPREFIX/.vx-ready" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 </dev/null || true
+    wineserver -w
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
+    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+      >/dev/null 2>&1 </dev/null || true
+    wineserver -w
+    touch "$WINEPREFIX/.vx-ready"
+  fi
+}
+
+# Starts a persistent wineserver and warms it, so test processes start fast
+# and Wine's service processes do not hold the runner's output open.
+start_wineserver() {
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+stop_wineserver() { wineserver -k 2>/dev/null || true; }
+
+configure_cross() {
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
