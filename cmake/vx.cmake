@@ -120,3 +120,47 @@ function(vx_dll_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
+
+# libFuzzer target over plain code (native clang build with -DVX_FUZZ=ON).
+# Seeds live in <folder>/fuzz/corpus/<name>/; ctest runs each target briefly
+# on them (new inputs go to the build folder, the seeds stay as committed).
+function(vx_fuzz name)
+  if(NOT VX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
+  set(work ${CMAKE_BINARY_DIR}/fuzz/work/${name})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME fuzz_${name}
+           COMMAND ${name} -max_total_time=${VX_FUZZ_SECONDS} -timeout=10 ${work} ${seeds})
+endfunction()
+set(VX_FUZZ_SECONDS 5 CACHE STRING "seconds of each brief fuzz run under ctest")
+
+# A benchmark program (not a test): a Windows executable in a folder of its
+# own under build/bench/, with copies of the DLLs; tools/bench runs them all.
+function(vx_bench name)
+  if(NOT VX_WINDOWS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DLLS" ${ARGN})
+  if(NOT A_DLLS)
+    set(A_DLLS VORNEX)
+  endif()
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vx_testhost)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(dir ${CMAKE_BINARY_DIR}/bench/${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  foreach(dll IN LISTS A_DLLS)
+    add_dependencies(${name} ${dll})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> ${dir}/)
+  endforeach()
+endfunction()
