@@ -10,7 +10,13 @@
 #                                      through their export table, under Wine,
 #                                      in a host folder of its own
 
-set(VX_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
+# The DLLs land in dist/ of the project for the default build folder, and in
+# dist/ of the build folder for any other (so parallel builds never mix).
+if(CMAKE_BINARY_DIR STREQUAL "${PROJECT_SOURCE_DIR}/build")
+  set(VX_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
+else()
+  set(VX_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+endif()
 set_property(GLOBAL PROPERTY VX_VORNEX_PARTS "")
 set_property(GLOBAL PROPERTY VX_VORNEX_DEFS "")
 

@@ -4,6 +4,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 JOBS=${JOBS:-$(nproc)}
+if [ "$BUILD_DIR" = "$ROOT/build" ]; then DIST_DIR=$ROOT/dist; else DIST_DIR=$BUILD_DIR/dist; fi
 export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -36,5 +37,5 @@ stop_wineserver() { wineserver -k 2>/dev/null || true; }
 
 configure_cross() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release ${VX_SUBSYSTEMS:+"-DVX_SUBSYSTEMS=$VX_SUBSYSTEMS"} "$@" >/dev/null
 }

@@ -37,13 +37,42 @@ size_t FakeEnv::ProfileString(const char*, const char* section, const char* key,
 
 Env::DirResult FakeEnv::CreateDir(const char* path) {
   if (missing_parent.count(path)) return DirResult::kMissingParent;
+  if (!fs_root.empty()) {
+    DirResult r = real_->CreateDir(real_path(path).c_str());
+    if (r == DirResult::kCreated) made_dirs.insert(path);
+    return r;
+  }
   if (exists_dirs.count(path) || made_dirs.count(path)) return DirResult::kExists;
   made_dirs.insert(path);
   return DirResult::kCreated;
 }
 
-bool FakeEnv::PathExists(const char* path) { return real_->PathExists(path); }
-FILE* FakeEnv::Open(const char* path, const char* mode) { return real_->Open(path, mode); }
+std::string FakeEnv::real_path(const char* path) const {
+  std::string p = path;
+  if (fs_root.empty() || p.size() < 2 || (p[0] != 'D' && p[0] != 'd') || p[1] != ':') return p;
+  std::string out = fs_root;
+  for (size_t i = 2; i < p.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < p.size()) {
+      out += p[i];
+      out += p[++i];
+      continue;
+    }
+#ifdef _WIN32
+    out += p[i];
+#else
+    out += p[i] == '\\' ? '/' : p[i];
+#endif
+  }
+  return out;
+}
+
+bool FakeEnv::PathExists(const char* path) { return real_->PathExists(real_path(path).c_str()); }
+
+FILE* FakeEnv::Open(const char* path, const char* mode) {
+  if (locked.count(path)) return nullptr;
+  return real_->Open(real_path(path).c_str(), mode);
+}
 
 size_t FakeEnv::Write(const void* data, size_t size, FILE* f) {
   if (write_budget < 0) return real_->Write(data, size, f);
@@ -55,10 +84,10 @@ size_t FakeEnv::Write(const void* data, size_t size, FILE* f) {
 int FakeEnv::Close(FILE* f) { return real_->Close(f); }
 
 bool FakeEnv::Rename(const char* from, const char* to) {
-  return !fail_rename && real_->Rename(from, to);
+  return !fail_rename && real_->Rename(real_path(from).c_str(), real_path(to).c_str());
 }
 
-bool FakeEnv::Remove(const char* path) { return real_->Remove(path); }
+bool FakeEnv::Remove(const char* path) { return real_->Remove(real_path(path).c_str()); }
 
 bool FakeEnv::LocalTime(int64_t t, struct tm* out) {
   // A fixed-offset zone, computed without the C library's zone data.

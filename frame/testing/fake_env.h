@@ -31,6 +31,17 @@ class FakeEnv : public Env {
   // The local time zone as a fixed offset from UTC, in seconds.
   int utc_offset = 8 * 3600;
   bool fail_rename = false;
+  // When set, paths on drive D: ("D:\\host\\...") are files under this real
+  // folder, so the plain code can work on real files in a test: D:\\x\\y
+  // becomes fs_root + "/x/y" (backslashes become the native separator).
+  std::string fs_root;
+  // Paths (as the code names them) whose Open fails, as for a file another
+  // program holds open without sharing.
+  std::set<std::string> locked;
+
+  // The real path a D: path stands for (the path itself when fs_root is
+  // empty or the path is elsewhere).
+  std::string real_path(const char* path) const;
 
   bool ExecutablePath(char* buf, size_t cap) override;
   size_t ProfileString(const char* file, const char* section, const char* key, const char* def,
