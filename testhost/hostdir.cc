@@ -47,7 +47,8 @@ void reset_host_dir() {
   std::vector<std::string> doomed;
   do {
     std::string n = fd.cFileName;
-    if (n == "." || n == ".." || ends_with(n, ".exe") || ends_with(n, ".dll")) continue;
+    if (n == "." || n == ".." || ends_with(n, ".exe") || ends_with(n, ".dll") ||
+        ends_with(n, ".def")) continue;
     doomed.push_back(dir + n);
   } while (FindNextFileA(h, &fd));
   FindClose(h);

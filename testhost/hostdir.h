@@ -11,7 +11,8 @@
 
 namespace th {
 
-// Removes everything in the host folder but the executables and DLLs.
+// Removes everything in the host folder but the executables, DLLs and .def
+// files (the export lists some tests read).
 void reset_host_dir();
 
 std::string host_path(const std::string& rel);
