@@ -17,6 +17,28 @@ if(CMAKE_BINARY_DIR STREQUAL "${PROJECT_SOURCE_DIR}/build")
 else()
   set(VX_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 endif()
+# One version number for both DLLs: the file VERSION at the top (x.y.z),
+# turned into vx_version.h for the version resources (frame/version.rc,
+# dragon/version.rc).
+file(STRINGS ${PROJECT_SOURCE_DIR}/VERSION VX_VERSION LIMIT_COUNT 1)
+string(STRIP "${VX_VERSION}" VX_VERSION)
+if(NOT VX_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+  message(FATAL_ERROR "VERSION must hold x.y.z, not '${VX_VERSION}'")
+endif()
+set(VX_VERSION_MAJOR ${CMAKE_MATCH_1})
+set(VX_VERSION_MINOR ${CMAKE_MATCH_2})
+set(VX_VERSION_PATCH ${CMAKE_MATCH_3})
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/VERSION)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vx_generated/vx_version.h CONTENT
+"#pragma once
+#define VX_VERSION_MAJOR ${VX_VERSION_MAJOR}
+#define VX_VERSION_MINOR ${VX_VERSION_MINOR}
+#define VX_VERSION_PATCH ${VX_VERSION_PATCH}
+#define VX_VERSION_TEXT \"${VX_VERSION}\"
+")
+include_directories(${CMAKE_BINARY_DIR}/vx_generated)
+
 set_property(GLOBAL PROPERTY VX_VORNEX_PARTS "")
 set_property(GLOBAL PROPERTY VX_VORNEX_DEFS "")
 
