@@ -1,0 +1,36 @@
+#include "dragon/sorting.h"
+
+#include <cmath>
+#include <string>
+
+#include "dragon/reader.h"
+
+namespace qm {
+
+int mode_of(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0f) return 2147483647;
+  if (v <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
+int SortingImpl(tagCALCINFO* ci, Qumat* q, Platform* platform) {
+  CallRecordReader* r = new CallRecordReader;
+  r->Attach(ci);
+  std::string code = r->GetLabel();
+  int count = r->GetCount();
+  int last = count - 1;
+  // A series whose first valid index lies past the last bar has no valid
+  // value: reading it would run off the host's array.
+  int mode = 0;
+  if (!r->IsParam1Series() || r->GetParam1Start() < count) mode = mode_of(r->GetParam(1, 1));
+
+  ensure_loaded(q, platform);
+
+  double value = q->entry_list.answer(code, mode);
+  if (last >= 0) r->SetResult(last, static_cast<float>(value));
+  r->Destroy();
+  return 0;
+}
+
+}  // namespace qm
