@@ -1,0 +1,110 @@
+#include "automation/alarm.h"
+
+#include <cstring>
+#include <vector>
+
+#include "automation/alert_file.h"
+#include "frame/file.h"
+#include "frame/log.h"
+#include "frame/paths.h"
+#include "frame/text.h"
+
+namespace vx {
+namespace {
+
+const char kCannotOpen[] = "almtime 不能打开告警文件";
+
+// The security key the records are compared with: the block form of the
+// market prefix and the code. Only 8 bytes take part in the comparison, so
+// the code is cut to 6 bytes (a longer label compares the same).
+void security_key(const char* code, char* key) {
+  const char* prefix = market_prefix(code, false, PrefixForm::kBlock);
+  size_t n = std::strlen(prefix);
+  std::memcpy(key, prefix, n);
+  size_t c = 0;
+  while (c < alert::kSecurityKeySize - n && code[c]) {
+    key[n + c] = code[c];
+    ++c;
+  }
+  key[n + c] = '\0';
+}
+
+}  // namespace
+
+bool alert_file_path(char* buf) {
+  char folder[kPathCap];
+  buf[0] = '\0';
+  if (!host_folder(folder)) return false;
+  return TextBuf(buf, kPathCap).add(folder).add("userdata\\self\\ALERT.DAT").ok();
+}
+
+int almtime_impl(tagCALCINFO* ci) {
+  if (ci->data_type != period::kMinuteSeries) return -1;
+  // A negative count has no first bar either.
+  if (ci->count <= 0) {
+    log_text("almtime 参数个数为0");
+    return -1;
+  }
+  char path[kPathCap];
+  File f;
+  if (!alert_file_path(path) || !f.open(path, "r+b")) {
+    log_text(kCannotOpen);
+    return -1;
+  }
+  // One read of everything a reader may look at: header, kinds, word and up
+  // to 4000 records.
+  std::vector<uint8_t> buf(alert::kMaxReadSize);
+  size_t got = f.read(buf.data(), alert::kHeaderSize);
+  uint32_t k = alert_kind_count(buf.data(), got);
+  if (k == 0 || k > alert::kMaxKinds) return -1;
+  size_t want = alert::head_size(k) - alert::kHeaderSize + alert::kRecordSize * alert::kMaxRecords;
+  got += f.read(buf.data() + got, want);
+  f.close();
+  AlertFile file;
+  if (decode_alert_file(buf.data(), got, &file) != AlertStatus::kOk || file.records.empty())
+    return -1;
+
+  char key[alert::kSecurityKeySize + 1];
+  security_key(ci->label, key);
+  int32_t first_bar = ci->data[0].time;
+  bool marked = false;
+  for (const AlertRecord& r : file.records) {
+    if (!alert_security_is(r, key)) continue;
+    int m = alert_minute_slot(r.time, first_bar);
+    if (m < 0 || m >= ci->count) continue;
+    ci->result[m] = static_cast<float>(alert_kind_index(file.kinds, r) + 1);
+    marked = true;
+  }
+  return marked ? 0 : -1;
+}
+
+int ClearAlarm_impl(tagCALCINFO*) {
+  log_text("清除历史告警");
+  char path[kPathCap];
+  File f;
+  if (!alert_file_path(path) || !f.open(path, "r+b")) {
+    log_text(kCannotOpen);
+    return -1;
+  }
+  uint8_t head[alert::head_size(alert::kMaxKinds)];
+  size_t got = f.read(head, alert::kHeaderSize);
+  uint32_t k = alert_kind_count(head, got);
+  if (k == 0 || k > alert::kMaxKinds) return -1;
+  log_text_int("预警类型个数", k);
+  size_t size = alert::head_size(k);
+  got += f.read(head + got, size - got);
+  f.close();
+  // Only bytes that were read are written back: a file shorter than its
+  // kind table claims is left alone.
+  if (got < size) {
+    log_text("almtime 告警文件不完整");
+    return -1;
+  }
+  if (!replace_file(path, head, size)) {
+    log_text("almtime 不能重写告警文件");
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace vx

@@ -1,0 +1,116 @@
+// get_alarm_data: new rows of the host's alert window become block entries
+// and custom data series.
+#include <windows.h>
+
+#include <cstring>
+
+#include "automation/alert_rows.h"
+#include "automation/last_code.h"
+#include "automation/windows.h"
+#include "blocks/save2blk0.h"
+#include "customdata/savedata0.h"
+#include "frame/callinfo.h"
+#include "frame/log.h"
+#include "frame/text.h"
+
+namespace vx {
+namespace {
+
+constexpr int kAlertColumns = 4;
+constexpr size_t kLineCap = 300;  // a pass's log line: 299 characters
+const char kAlertTitle[] = "预警 -";
+
+LastCode last_alarm_code;
+HWND alert_window = nullptr;
+int alert_rows_taken = 0;
+
+bool title_contains(HWND w, const char* text) {
+  char title[256];
+  return GetWindowTextA(w, title, sizeof title) > 0 && std::strstr(title, text);
+}
+
+// Names taken from the host's window become a block file name and data
+// folder names: one that could leave its folder is never used.
+bool usable_name(const char* name) {
+  if (is_plain_name(name)) return true;
+  char line[kLineCap];
+  TextBuf(line, sizeof line).add("get_alarm_data 名称不可用,跳过:");
+  size_t have = std::strlen(line);
+  copy_cut(line + have, sizeof line - have, name);
+  log_text(line);
+  return false;
+}
+
+void store_row(const char* const cells[kAlertColumns], char* line, size_t cap) {
+  AlertRowValues v;
+  alert_row_values(cells, &v);
+  if (!usable_name(v.code) || !usable_name(v.kind)) return;
+  if (save2blk0(v.code, v.kind, 0) != 0) return;  // already in the kind's block
+  save2blk0(v.code, "自选股8", 1);
+  char price[64], when[64];
+  TextBuf(price, sizeof price).add("预警价格_").add(v.kind);
+  TextBuf(when, sizeof when).add("预警时间_").add(v.kind);
+  long t = static_cast<long>(v.time);
+  savedata0(price, t, v.code, v.time_value);
+  savedata0(when, t, v.code, v.cell3_value);
+  // The text of the last cell read and a comma, cut to the line.
+  size_t have = std::strlen(line);
+  copy_cut(line + have, cap - have, cells[kAlertColumns - 1]);
+  have = std::strlen(line);
+  if (have + 1 < cap) {
+    line[have] = ',';
+    line[have + 1] = '\0';
+  }
+}
+
+}  // namespace
+
+// Reads the rows of the list that were added since the last pass.
+void CollectAlertRows(HWND list, int columns) {
+  if (!list) return;  // no list: no rows, and the count taken stays
+  int n = ListRowCount(list);
+  // A list shorter than the rows already taken is a new list (the host
+  // cleared it): it is read from its first row.
+  int start = alert_rows_taken <= n ? alert_rows_taken : 0;
+  if (start >= n) {
+    alert_rows_taken = n;
+    return;
+  }
+  RemoteListView lv;
+  if (!lv.open(list)) return;  // nothing can be read: no new rows
+  char cells[kAlertColumns][kCellCap];
+  const char* texts[kAlertColumns] = {cells[0], cells[1], cells[2], cells[3]};
+  for (int i = start; i < n; ++i) {
+    char line[kLineCap] = "";
+    bool read = true;
+    for (int c = 0; c < columns && c < kAlertColumns; ++c) read = lv.cell(i, c, cells[c]) && read;
+    for (int c = columns; c < kAlertColumns; ++c) cells[c][0] = '\0';
+    if (!read) {
+      // The list's process stopped answering: the rows from here on are
+      // read at the next pass.
+      alert_rows_taken = i;
+      return;
+    }
+    store_row(texts, line, sizeof line);
+    alert_rows_taken = n;
+    if (line[0]) log_text(line);
+  }
+}
+
+int get_alarm_data_impl(tagCALCINFO* ci) {
+  if (last_alarm_code.same_as(ci->label)) return -1;
+  last_alarm_code.remember(ci->label);
+  if (!alert_window || !title_contains(alert_window, kAlertTitle)) {
+    alert_window = FindHostWindowByTitle(kAlertTitle);
+    if (!alert_window) {
+      log_text("没找到窗口句柄");
+      return -1;
+    }
+  }
+  CollectAlertRows(NthChild(alert_window, 4), kAlertColumns);
+  return 0;
+}
+
+}  // namespace vx
+
+VX_EXPORT get_alarm_data(tagCALCINFO* ci) { return vx::get_alarm_data_impl(ci); }

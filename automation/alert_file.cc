@@ -1,0 +1,65 @@
+#include "automation/alert_file.h"
+
+#include <cstring>
+
+namespace vx {
+namespace {
+
+uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+uint32_t alert_kind_count(const void* bytes, size_t n) {
+  if (n < alert::kHeaderSize) return 0;
+  return le32(static_cast<const uint8_t*>(bytes) + 4);
+}
+
+AlertStatus decode_alert_file(const void* bytes, size_t n, AlertFile* out, size_t max_records) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  *out = AlertFile();
+  if (n < alert::kHeaderSize) return AlertStatus::kShortHeader;
+  out->first_word = le32(p);
+  out->kind_count = le32(p + 4);
+  if (out->kind_count == 0 || out->kind_count > alert::kMaxKinds) return AlertStatus::kBadKindCount;
+  size_t head = alert::head_size(out->kind_count);
+  if (n < head) return AlertStatus::kShortKinds;
+  out->kinds.resize(out->kind_count);
+  std::memcpy(out->kinds.data(), p + alert::kHeaderSize, alert::kKindSize * out->kind_count);
+  out->word_after = le32(p + head - 4);
+  size_t whole = (n - head) / alert::kRecordSize;
+  if (whole > max_records) whole = max_records;
+  out->records.resize(whole);
+  for (size_t i = 0; i < whole; ++i) {
+    const uint8_t* r = p + head + i * alert::kRecordSize;
+    AlertRecord& rec = out->records[i];
+    std::memcpy(rec.security, r, sizeof rec.security);
+    rec.time = static_cast<int32_t>(le32(r + 16));
+    std::memcpy(rec.raw, r + 20, sizeof rec.raw);
+    std::memcpy(rec.kind, r + 28, sizeof rec.kind);
+  }
+  out->bytes_left = n - head - whole * alert::kRecordSize;
+  return AlertStatus::kOk;
+}
+
+bool alert_security_is(const AlertRecord& r, const char* key) {
+  return std::strncmp(r.security, key, alert::kSecurityKeySize) == 0;
+}
+
+size_t alert_kind_index(const std::vector<AlertKind>& kinds, const AlertRecord& r) {
+  for (size_t j = 0; j < kinds.size(); ++j)
+    if (std::strncmp(kinds[j].name, r.kind, alert::kNameSize) == 0) return j;
+  return kinds.size();
+}
+
+int alert_minute_slot(int32_t alert_time, int32_t first_bar_time) {
+  // 64-bit: a hostile pair of times must not overflow.
+  int64_t m = (static_cast<int64_t>(alert_time) - first_bar_time) / 60 + 480;
+  if (m < 0 || m >= 346) return -1;
+  if (m > 135) m -= 90;
+  return static_cast<int>(m);
+}
+
+}  // namespace vx

@@ -1,0 +1,74 @@
+#include "automation/alert_rows.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "frame/env.h"
+#include "frame/text.h"
+
+namespace vx {
+namespace {
+
+// The whole number of the leading digits of the two characters at pos, not
+// reading past the end of the text.
+int two_digit_field(const char* text, size_t len, size_t pos) {
+  int v = 0;
+  for (size_t i = pos; i < pos + 2 && i < len; ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') break;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+int64_t ParseAlertTime(const char* text) {
+  Env* env = Env::Default();
+  struct tm t {};
+  env->LocalTime(env->Now(), &t);
+  size_t len = std::strlen(text);
+  t.tm_mon = two_digit_field(text, len, 0) - 1;
+  t.tm_mday = two_digit_field(text, len, 3);
+  t.tm_hour = two_digit_field(text, len, 6);
+  t.tm_min = two_digit_field(text, len, 9);
+  t.tm_sec = two_digit_field(text, len, 11);
+  return env->MakeLocalTime(&t);
+}
+
+float alert_time_value(int64_t alert_time) {
+  struct tm t {};
+  if (!Env::Default()->LocalTime(alert_time, &t)) return -1;
+  return static_cast<float>(t.tm_hour * 10000 + t.tm_min * 100 + t.tm_sec);
+}
+
+double leading_decimal(const char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  double sign = 1;
+  if (*s == '+' || *s == '-') sign = *s++ == '-' ? -1 : 1;
+  double v = 0;
+  bool digits = false;
+  for (; *s >= '0' && *s <= '9'; ++s, digits = true) v = v * 10 + (*s - '0');
+  if (*s == '.') {
+    double scale = 0.1;
+    for (++s; *s >= '0' && *s <= '9'; ++s, scale /= 10, digits = true) v += (*s - '0') * scale;
+  }
+  return digits ? sign * v : 0;
+}
+
+void alert_row_values(const char* const cells[4], AlertRowValues* out) {
+  // The code is its first 6 bytes; a Chinese character is not split.
+  size_t n = gbk_cut_length(cells[0], std::strlen(cells[0]), 6);
+  std::memcpy(out->code, cells[0], n);
+  out->code[n] = '\0';
+  copy_cut(out->kind, sizeof out->kind, cells[1]);
+  out->time = ParseAlertTime(cells[2]);
+  out->time_value = alert_time_value(out->time);
+  double v = leading_decimal(cells[3]);
+  // Hundreds of digits overflow: the value is then the infinity of its sign.
+  out->cell3_value = std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : (v < 0 ? -HUGE_VALF : HUGE_VALF);
+}
+
+}  // namespace vx

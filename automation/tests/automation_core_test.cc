@@ -1,0 +1,371 @@
+// The alert file: its decoder, almtime's minute slots and ClearAlarm's
+// rewrite (on real files through a fake environment, with injected I/O
+// faults), and the values of an alert row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "automation/alarm.h"
+#include "automation/alert_file.h"
+#include "automation/alert_rows.h"
+#include "automation/tests/alert_fixture.h"
+#include "frame/testing/fake_env.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using vxt::AlertRec;
+
+// First bar of the minute series: 09:30 in the host's bar time; an alert
+// at raw slot m (UTC) is 480 minutes before the bar time plus m minutes.
+constexpr int32_t kFirstBar = 1704187800;  // 2024-01-02 09:30 as bar time
+int32_t at_slot(int m, int seconds = 0) { return kFirstBar + (m - 480) * 60 + seconds; }
+
+TEST(AlertDecode, HeaderKindsWordAndRecords) {
+  std::string bytes = vxt::alert_file({"突破", "放量"}, {{"SH600000", 100, "放量"},
+                                                        {"SZ000001", -5, "x"}});
+  bytes += "tail";  // a partial record
+  AlertFile f;
+  ASSERT_EQ(decode_alert_file(bytes.data(), bytes.size(), &f), AlertStatus::kOk);
+  EXPECT_EQ(f.first_word, 0x12345678u);
+  EXPECT_EQ(f.kind_count, 2u);
+  EXPECT_STREQ(f.kinds[1].name, "放量");
+  EXPECT_EQ(f.kinds[1].lead[0], 0xE1);
+  EXPECT_EQ(f.word_after, 0xA1B2C3D4u);
+  ASSERT_EQ(f.records.size(), 2u);
+  EXPECT_EQ(f.records[1].time, -5);
+  EXPECT_EQ(f.records[0].raw[7], 8);
+  EXPECT_EQ(f.bytes_left, 4u);
+  EXPECT_EQ(alert_kind_index(f.kinds, f.records[0]), 1u);
+  EXPECT_EQ(alert_kind_index(f.kinds, f.records[1]), 2u);  // no such kind
+  EXPECT_TRUE(alert_security_is(f.records[0], "SH600000"));
+  EXPECT_TRUE(alert_security_is(f.records[0], "SH6000009"));  // 8 bytes compared
+  EXPECT_FALSE(alert_security_is(f.records[0], "SH60000"));
+}
+
+TEST(AlertDecode, RefusalsAndLimits) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    AlertStatus want;
+  } cases[] = {
+      {"empty", "", AlertStatus::kShortHeader},
+      {"7 bytes", std::string(7, '\1'), AlertStatus::kShortHeader},
+      {"K=0", vxt::alert_head({}, 0), AlertStatus::kBadKindCount},
+      {"K=21", vxt::alert_head(std::vector<std::string>(21, "k"), 21), AlertStatus::kBadKindCount},
+      {"K=20", vxt::alert_head(std::vector<std::string>(20, "k"), 20), AlertStatus::kOk},
+      {"K=2 with one kind", vxt::alert_head({"a"}, 2), AlertStatus::kShortKinds},
+      {"word missing", vxt::alert_head({"a"}, 1).substr(0, 8 + 146 + 3), AlertStatus::kShortKinds},
+      {"huge K", vxt::alert_head({}, 0xFFFFFFFFu), AlertStatus::kBadKindCount},
+  };
+  for (const Case& c : cases) {
+    AlertFile f;
+    EXPECT_EQ(decode_alert_file(c.bytes.data(), c.bytes.size(), &f), c.want) << c.what;
+  }
+  std::vector<AlertRec> recs(4001, AlertRec{"SH600000", 1, "a"});
+  std::string bytes = vxt::alert_file({"a"}, recs);
+  AlertFile f;
+  ASSERT_EQ(decode_alert_file(bytes.data(), bytes.size(), &f), AlertStatus::kOk);
+  EXPECT_EQ(f.records.size(), 4000u);
+  EXPECT_EQ(f.bytes_left, 52u);
+}
+
+TEST(AlertSlot, ShiftMiddayBreakAndBounds) {
+  struct Case {
+    int32_t time;
+    int want;
+  } cases[] = {
+      {at_slot(0), 0},         {at_slot(135), 135},     {at_slot(136), 46},
+      {at_slot(345), 255},     {at_slot(346), -1},      {at_slot(-1), -1},
+      {at_slot(0, -59), 0},    // truncated toward zero
+      {at_slot(0, -60), -1},   {at_slot(10, -30), 10},
+      {at_slot(10, 59), 11},   // a negative difference truncates upward
+      {INT32_MIN, -1},         {INT32_MAX, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(alert_minute_slot(c.time, kFirstBar), c.want) << c.time;
+  EXPECT_EQ(alert_minute_slot(0, INT32_MIN), -1);
+}
+
+// A host folder on the real file system, D:\host\ seen through FakeEnv.
+class AlertFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path("fsroot_") += ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "host" / "userdata" / "self");
+    env.fs_root = root_.string();
+    std::remove("VORNEX.log");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path file() const { return root_ / "host" / "userdata" / "self" / "ALERT.DAT"; }
+  void write(const std::string& bytes) {
+    std::ofstream(file(), std::ios::binary) << bytes;
+  }
+  std::string read() const {
+    std::ifstream in(file(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool tmp_left() const { return fs::exists(file().string() + ".vxtmp"); }
+  static std::string log() {
+    std::ifstream in("VORNEX.log", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // A minute series call of n bars for a code.
+  tagCALCINFO* call(const char* code, int n, int data_type = period::kMinuteSeries) {
+    code_ = code;
+    bars_.assign(n > 0 ? n : 0, QuoteBar{});
+    if (n > 0) bars_[0].time = kFirstBar;
+    result_.assign(n > 0 ? n : 1, -7777.0f);
+    ci_ = tagCALCINFO{};
+    ci_.label = &code_[0];
+    ci_.count = n;
+    ci_.data = bars_.data();
+    ci_.result = result_.data();
+    ci_.data_type = data_type;
+    ci_.param1_start = -1;
+    return &ci_;
+  }
+
+  FakeEnv env;
+  fs::path root_;
+  std::string code_;
+  std::vector<QuoteBar> bars_;
+  std::vector<float> result_;
+  tagCALCINFO ci_{};
+};
+
+TEST_F(AlertFileTest, AlmtimeMarksTheSecuritysAlertsWithTheirKinds) {
+  write(vxt::alert_file({"突破", "放量", "跌停"},
+                        {{"SH600000", at_slot(3), "放量"},
+                         {"SH600000", at_slot(136), "未知"},  // no such kind: K + 1
+                         {"SZ600000", at_slot(4), "突破"},    // another market
+                         {"SH600000", at_slot(5, -30), "跌停"},
+                         {"SH600000", at_slot(5), "突破"},    // same slot: the later wins
+                         {"SH600000", at_slot(200), "突破"},  // slot 110, beyond 100 bars
+                         {"SH600000", at_slot(346), "突破"}}));
+  ASSERT_EQ(almtime_impl(call("600000", 100)), 0);
+  for (int i = 0; i < 100; ++i) {
+    float want = i == 3 ? 2 : i == 46 ? 4 : i == 5 ? 1 : -7777;
+    EXPECT_EQ(result_[i], want) << "slot " << i;
+  }
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(AlertFileTest, AlmtimeSecurityKeyIsTheBlockFormOfTheCode) {
+  write(vxt::alert_file({"a"}, {{"SH000001", at_slot(1), "a"},
+                                {"SZ000001", at_slot(2), "a"},
+                                {"HK00700", at_slot(3), "a"},
+                                {"SH900901", at_slot(4), "a"}}));
+  struct Case {
+    const char* code;
+    int slot;
+  } cases[] = {{"000001", 2}, {"00700", 3}, {"900901", 4}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(almtime_impl(call(c.code, 10)), 0) << c.code;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(result_[i], i == c.slot ? 1 : -7777) << c.code << i;
+  }
+  EXPECT_EQ(almtime_impl(call("600001", 10)), -1);  // no alert of its own
+  for (float r : result_) EXPECT_EQ(r, -7777);
+}
+
+TEST_F(AlertFileTest, AlmtimeRefusals) {
+  EXPECT_EQ(almtime_impl(call("600000", 10)), -1);  // no file
+  EXPECT_EQ(log().find("almtime 不能打开告警文件") != std::string::npos, true);
+  std::remove("VORNEX.log");
+  write(vxt::alert_file({"a"}, {{"SH600000", at_slot(1), "a"}}));
+  EXPECT_EQ(almtime_impl(call("600000", 10, period::kDay)), -1);
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(almtime_impl(call("600000", 0)), -1);
+  EXPECT_NE(log().find("almtime 参数个数为0"), std::string::npos);
+  EXPECT_EQ(almtime_impl(call("600000", -3)), -1);  // no first bar to read
+  for (const std::string& bytes :
+       {vxt::alert_head({}, 0), vxt::alert_head(std::vector<std::string>(21, "a"), 21),
+        vxt::alert_file({"a"}, {}), std::string("\1\2\3")}) {
+    write(bytes);
+    EXPECT_EQ(almtime_impl(call("600000", 10)), -1);
+    for (float r : result_) EXPECT_EQ(r, -7777);
+  }
+  // K = 20 is accepted.
+  write(vxt::alert_file(std::vector<std::string>(20, "k"), {{"SH600000", at_slot(1), "k"}}));
+  EXPECT_EQ(almtime_impl(call("600000", 10)), 0);
+}
+
+TEST_F(AlertFileTest, AlmtimeStopsAfter4000Records) {
+  std::vector<AlertRec> recs(4000, AlertRec{"SZ000002", at_slot(1), "a"});
+  recs.push_back({"SH600000", at_slot(2), "a"});
+  write(vxt::alert_file({"a"}, recs));
+  EXPECT_EQ(almtime_impl(call("600000", 10)), -1);
+  EXPECT_EQ(almtime_impl(call("000002", 10)), 0);
+}
+
+TEST_F(AlertFileTest, ClearAlarmKeepsHeaderKindsAndWordByteForByte) {
+  std::string head = vxt::alert_head({"突破", "放量"}, 2);
+  write(head + vxt::alert_record({"SH600000", at_slot(1), "突破"}));
+  ASSERT_EQ(ClearAlarm_impl(nullptr), 0);
+  EXPECT_EQ(read(), head);
+  EXPECT_FALSE(tmp_left());
+  std::string log_text = log();
+  EXPECT_NE(log_text.find("清除历史告警"), std::string::npos);
+  EXPECT_NE(log_text.find("预警类型个数 2"), std::string::npos);
+  // Again on an empty history: the same bytes.
+  ASSERT_EQ(ClearAlarm_impl(nullptr), 0);
+  EXPECT_EQ(read(), head);
+  EXPECT_EQ(almtime_impl(call("600000", 10)), -1);  // no history left
+}
+
+TEST_F(AlertFileTest, ClearAlarmRefusesAndLeavesTheFileAlone) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* logged;  // null: no line beyond the first
+  } cases[] = {
+      {"K=0", vxt::alert_head({}, 0) + std::string(52, 'r'), nullptr},
+      {"K=21", vxt::alert_head(std::vector<std::string>(21, "a"), 21), nullptr},
+      {"shorter than its kinds", vxt::alert_head({"a", "b"}, 3), "almtime 告警文件不完整"},
+      {"word cut", vxt::alert_head({"a"}, 1).substr(0, 157), "almtime 告警文件不完整"},
+      {"header cut", std::string("\1\0\0\0\1", 5), nullptr},
+  };
+  for (const Case& c : cases) {
+    std::remove("VORNEX.log");
+    write(c.bytes);
+    EXPECT_EQ(ClearAlarm_impl(nullptr), -1) << c.what;
+    EXPECT_EQ(read(), c.bytes) << c.what;
+    EXPECT_FALSE(tmp_left()) << c.what;
+    if (c.logged) {
+      EXPECT_NE(log().find(c.logged), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(log().find("预警类型个数") == std::string::npos, c.bytes.size() < 8 ||
+                                                              c.logged == nullptr)
+        << c.what;
+  }
+  fs::remove(file());
+  EXPECT_EQ(ClearAlarm_impl(nullptr), -1);
+  EXPECT_NE(log().find("almtime 不能打开告警文件"), std::string::npos);
+  EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(AlertFileTest, ClearAlarmIOFaultsLeaveTheFileUnchanged) {
+  const std::string before =
+      vxt::alert_head({"突破", "放量", "跌停"}, 3) +
+      vxt::alert_record({"SH600000", at_slot(1), "放量"}) +
+      vxt::alert_record({"SZ000001", at_slot(2), "突破"});
+  const std::string cleared = before.substr(0, alert::head_size(3));
+  const std::string path = "D:\\host\\userdata\\self\\ALERT.DAT";
+
+  // Held open by another program without sharing.
+  write(before);
+  env.locked.insert(path);
+  EXPECT_EQ(ClearAlarm_impl(nullptr), -1);
+  EXPECT_NE(log().find("almtime 不能打开告警文件"), std::string::npos);
+  EXPECT_EQ(read(), before);
+  env.locked.clear();
+
+  // The rename that would put the new file in place fails.
+  std::remove("VORNEX.log");
+  env.fail_rename = true;
+  EXPECT_EQ(ClearAlarm_impl(nullptr), -1);
+  EXPECT_NE(log().find("almtime 不能重写告警文件"), std::string::npos);
+  EXPECT_EQ(read(), before);
+  EXPECT_FALSE(tmp_left());
+  env.fail_rename = false;
+
+  // A write that fails after any number of bytes (the log's own entries
+  // take their share of the budget first).
+  int failed_in_content = 0;
+  for (long long budget = 0;; ++budget) {
+    write(before);
+    std::remove("VORNEX.log");
+    env.write_budget = budget;
+    int r = ClearAlarm_impl(nullptr);
+    env.write_budget = -1;
+    EXPECT_FALSE(tmp_left()) << budget;
+    if (r == 0) {
+      EXPECT_EQ(read(), cleared) << budget;
+      break;
+    }
+    EXPECT_EQ(read(), before) << budget;
+    if (fs::file_size("VORNEX.log") > 0 && log().find("预警类型个数 3") != std::string::npos)
+      ++failed_in_content;
+    ASSERT_LT(budget, 2000);
+  }
+  EXPECT_GT(failed_in_content, 100);  // failures inside the 450-byte content
+}
+
+TEST(AlertRow, ParseAlertTimeTakesTheFieldsIntoTheCurrentYear) {
+  FakeEnv env;
+  env.now = 1772323200;  // 2026-03-01 08:00 +08:00
+  struct tm t {};
+  struct Case {
+    const char* text;
+    int mon, mday, hour, min, sec;
+  } cases[] = {
+      {"03-15 10:30", 3, 15, 10, 30, 0},
+      {"03-15 10:3012", 3, 15, 10, 30, 12},
+      {"12-31 23:59:5", 12, 31, 23, 59, 0},  // ':' is not a digit
+      {"1x-0", 1, 0 + 1, 0, 0, 0},           // day 0 carries to the last of December
+      {"", 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t got = ParseAlertTime(c.text);
+    ASSERT_TRUE(env.LocalTime(got, &t));
+    if (c.text[0] == '\0') {
+      // month -1 and day 0 carry into the year before: 30 November 2025
+      EXPECT_EQ(t.tm_year, 125);
+      EXPECT_EQ(t.tm_mon, 10);
+      EXPECT_EQ(t.tm_mday, 30);
+      continue;
+    }
+    if (c.text[1] == 'x') {
+      EXPECT_EQ(t.tm_year, 125) << c.text;
+      EXPECT_EQ(t.tm_mon, 11) << c.text;
+      EXPECT_EQ(t.tm_mday, 31) << c.text;
+      continue;
+    }
+    EXPECT_EQ(t.tm_year, 126) << c.text;
+    EXPECT_EQ(t.tm_mon + 1, c.mon) << c.text;
+    EXPECT_EQ(t.tm_mday, c.mday) << c.text;
+    EXPECT_EQ(t.tm_hour, c.hour) << c.text;
+    EXPECT_EQ(t.tm_min, c.min) << c.text;
+    EXPECT_EQ(t.tm_sec, c.sec) << c.text;
+  }
+  EXPECT_EQ(ParseAlertTime("03-15 10:30"), 1773541800);  // 2026-03-15 10:30 +08:00
+}
+
+TEST(AlertRow, ValuesOfARow) {
+  FakeEnv env;
+  env.now = 1772323200;
+  const char* cells[4] = {"600000浦发银行", "一二三四五六七八九十abc", "03-15 10:30", " -12.5元"};
+  AlertRowValues v;
+  alert_row_values(cells, &v);
+  EXPECT_STREQ(v.code, "600000");
+  EXPECT_STREQ(v.kind, "一二三四五六七八九");  // 18 bytes: a character is not split
+  EXPECT_EQ(v.time, 1773541800);
+  EXPECT_EQ(v.time_value, 103000.0f);
+  EXPECT_EQ(v.cell3_value, -12.5f);
+  const char* ascii[4] = {"0070", "abcdefghijklmnopqrstuvwxy", "03-15 10:3045", "abc"};
+  alert_row_values(ascii, &v);
+  EXPECT_STREQ(v.code, "0070");
+  EXPECT_STREQ(v.kind, "abcdefghijklmnopqrs");  // 25 bytes become 19
+  EXPECT_EQ(v.time_value, 103045.0f);
+  EXPECT_EQ(v.cell3_value, 0.0f);
+  struct Case {
+    const char* text;
+    double want;
+  } nums[] = {{"3.25", 3.25}, {"+7", 7}, {"-", 0}, {".5", 0.5}, {"12abc", 12}, {"1e3", 1}};
+  for (const Case& c : nums) EXPECT_DOUBLE_EQ(leading_decimal(c.text), c.want) << c.text;
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,168 @@
+// GetSmartMsg, AlarmOnOff, TDX and TDXTrade: the host's signal list and
+// alert buttons, and the trading client's code field.
+#include <windows.h>
+
+#include <cstring>
+
+#include "automation/last_code.h"
+#include "automation/windows.h"
+#include "frame/args.h"
+#include "frame/callinfo.h"
+#include "frame/env.h"
+#include "frame/log.h"
+#include "frame/settings.h"
+#include "frame/text.h"
+
+namespace vx {
+namespace {
+
+constexpr size_t kLineCap = 300;    // a log line of a list row: 299 characters
+constexpr size_t kClientCap = 200;  // the client folder and its connect.cfg path
+
+const char kNoParent[] = "获取父窗口失败";
+const char kNoCodeField[] = "获取代码窗口失败";
+const char kBuyOrder[] = "买入下单";
+const char kMultiAccount[] = "多户策略";
+
+LastCode last_tdx_code;
+LastCode last_tdxtrade_code;
+HWND order_control = nullptr;
+
+// The client's main window title text from its connect.cfg; false (logged)
+// when the client is not set up.
+bool client_title(char* title) {
+  char folder[kClientCap], cfg[kClientCap];
+  // A folder that does not fit, or leaves no room for "\connect.cfg" in the
+  // path, counts as not set.
+  if (!read_setting(ini::kPaths, ini::kTdx, "", folder, sizeof folder) || !folder[0] ||
+      !TextBuf(cfg, sizeof cfg).add(folder).add("\\connect.cfg").ok()) {
+    log_text("未设置 [路径] 通达信=");
+    return false;
+  }
+  bool fits = false;
+  Env::Default()->ProfileString(cfg, "OTHER", "TitleName", "", title, kClientCap, &fits);
+  if (!fits || !title[0]) {
+    log_text("TDX系统不完整");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int GetSmartMsg_impl(tagCALCINFO*) {
+  HWND genie = FindChildByTitle(GetDesktopWindow(), "短线精灵");
+  if (!genie) {
+    log_text("未找到短线精灵");
+    return -1;
+  }
+  HWND list = NthChild(genie, 0);
+  if (!list) {
+    log_text("没找到短线精灵列表框");
+    return -1;
+  }
+  RemoteListView lv;
+  if (!lv.open(list)) {
+    // Nothing can be read from a list whose process cannot be reached.
+    log_text("GetSmartMsg 不能读取短线精灵列表");
+    return -1;
+  }
+  char cell[kCellCap], joined[kCellCap + 1], line[kLineCap];
+  for (int row = 0; row < lv.rows(); ++row) {
+    lv.cell(row, 0, cell);
+    size_t n = std::strlen(cell);
+    std::memcpy(joined, cell, n);
+    joined[n] = ',';
+    joined[n + 1] = '\0';
+    copy_cut(line, sizeof line, joined);  // the line holds 299 characters
+    log_text(line);
+  }
+  return 0;
+}
+
+int AlarmOnOff_impl(tagCALCINFO* ci) {
+  float v = 0;
+  if (!current_value(ci, &v)) return -1;
+  int on = trunc_int(v);
+  if (!GetDesktopWindow()) return -1;
+  // Only the host program's own alert window is clicked: a click sent to a
+  // window of another program that carries the same title would be input
+  // to a program this library knows nothing about.
+  HWND alert = FindHostWindowByTitle("预警 -");
+  if (!alert) {
+    log_text("未找到预警窗口");
+    return -1;
+  }
+  HWND target = on == 0   ? FindChildByTitle(alert, "停止预警")
+                : on == 1 ? FindChildByTitle(alert, "启动预警")
+                          : alert;
+  if (!target) return -1;
+  SendClick(target);
+  return 0;
+}
+
+int TDX_impl(tagCALCINFO* ci) {
+  if (last_tdx_code.same_as(ci->label)) return -1;
+  last_tdx_code.remember(ci->label);
+  HWND button = FindWindowA("Button", kBuyOrder);
+  if (!button) return -1;
+  HWND owner = GetWindow(button, GW_OWNER);
+  if (!owner) {
+    log_text(kNoParent);
+    return -1;
+  }
+  // Without a first child there is no code field to write into.
+  HWND field = GetWindow(owner, GW_CHILD);
+  if (!field) {
+    log_text(kNoCodeField);
+    return -1;
+  }
+  WriteCodeField(field, ci->label);
+  return 0;
+}
+
+int TDXTrade_impl(tagCALCINFO* ci) {
+  if (!ci->param1 || !ci->param2) {
+    log_text("TDXTrade 参数错误");
+    return -1;
+  }
+  if (last_tdxtrade_code.same_as(ci->label)) return -1;
+  last_tdxtrade_code.remember(ci->label);
+  bool buy = !ci->param3 || trunc_int(ci->param3[0]) != 0;
+  const char* cls = buy ? "Button" : "Static";
+  const char* text = buy ? kBuyOrder : kMultiAccount;
+  if (!order_control || !WindowTextEquals(order_control, text)) {
+    order_control = nullptr;
+    char title[kClientCap];
+    if (!client_title(title)) return -1;
+    HWND main = FindChildByTitle(GetDesktopWindow(), title);
+    if (!main) {
+      log_text2(title, "  软件未启动");
+      return -1;
+    }
+    order_control = FindDescendant(main, cls, text);
+    if (!order_control) {
+      log_text("TDXTrade error 1");
+      return -1;
+    }
+  }
+  HWND parent = GetParent(order_control);
+  if (!parent) {
+    log_text(kNoParent);
+    return -1;
+  }
+  HWND field = NthChild(parent, 0);
+  if (!field) {
+    log_text(kNoCodeField);
+    return -1;
+  }
+  WriteCodeField(field, ci->label);
+  return 0;
+}
+
+}  // namespace vx
+
+VX_EXPORT GetSmartMsg(tagCALCINFO* ci) { return vx::GetSmartMsg_impl(ci); }
+VX_EXPORT AlarmOnOff(tagCALCINFO* ci) { return vx::AlarmOnOff_impl(ci); }
+VX_EXPORT TDX(tagCALCINFO* ci) { return vx::TDX_impl(ci); }
+VX_EXPORT TDXTrade(tagCALCINFO* ci) { return vx::TDXTrade_impl(ci); }
