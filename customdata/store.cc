@@ -1,0 +1,369 @@
+#include "customdata/store.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "customdata/savedata0.h"
+#include "frame/args.h"
+#include "frame/env.h"
+#include "frame/file.h"
+#include "frame/log.h"
+#include "frame/paths.h"
+#include "frame/text.h"
+
+namespace vx {
+namespace {
+
+// Cuts an open file back to size bytes (undoes a torn append).
+bool truncate_open_file(FILE* f, long size) {
+#if defined(_WIN32)
+  return _chsize(_fileno(f), size) == 0;
+#else
+  return ftruncate(fileno(f), size) == 0;
+#endif
+}
+
+// Reads and writes go straight to the file: one system call per transfer,
+// and nothing is left in a buffer that a later close could still write.
+void unbuffered(File& f) { std::setvbuf(f.get(), nullptr, _IONBF, 0); }
+
+// Data sets up to this number keep a single record.
+constexpr int kLastSingleRecordSet = 10;
+
+constexpr char kInitFailed[] = "savedate 初始化文件失败：";
+constexpr char kOpenFailed[] = "savedate 打开历史文件失败：";
+
+// Reads at most max_bytes from the start of the file at path, opened for
+// update as the data files always are. False when it cannot be opened.
+bool read_head(const char* path, size_t max_bytes, std::vector<unsigned char>* out) {
+  File f;
+  if (!f.open(path, "r+b")) return false;
+  unbuffered(f);
+  out->resize(max_bytes);
+  size_t got = max_bytes ? f.read(out->data(), max_bytes) : 0;
+  out->resize(got);
+  return true;
+}
+
+// The bar whose time equals day exactly among pos..count-1, or -1.
+int find_bar(const QuoteBar* data, int pos, int count, int32_t day) {
+  int lo = pos, hi = count - 1;
+  if (lo > hi) return -1;
+  int mid = lo + (hi - lo) / 2;
+  if (data[lo].time == day) return lo;
+  if (data[hi].time == day) return hi;
+  if (data[mid].time == day) return mid;
+  while (mid > lo + 1 && mid + 1 < hi) {
+    if (data[mid].time < day)
+      lo = mid;
+    else
+      hi = mid;
+    mid = lo + (hi - lo) / 2;
+    if (data[mid].time == day) return mid;
+  }
+  for (; lo <= hi; ++lo)
+    if (data[lo].time == day) return lo;
+  return -1;
+}
+
+}  // namespace
+
+void place_by_date(const DataRecord* recs, size_t r, const QuoteBar* data, int start, int count,
+                   float* result) {
+  if (start < 0 || start >= count) return;
+  const int32_t t_first = data[start].time, t_last = data[count - 1].time;
+  int pos = start;
+  for (size_t j = 0; j < r; ++j) {
+    const DataRecord& rec = recs[j];
+    if (rec.day < t_first || rec.day > t_last || rec.value == 0) continue;
+    int idx = find_bar(data, pos, count, rec.day);
+    if (idx < 0) continue;
+    result[idx] = rec.value;
+    pos = idx + 1;
+  }
+}
+
+StoreResult store_record(const char* path, const DataRecord& rec, bool single) {
+  unsigned char bytes[kRecordBytes];
+  encode_record(rec, bytes);
+  // A file made afresh is written beside and then put in place, so a failed
+  // write never leaves a truncated file (or a torn first record) behind.
+  if (single) return replace_file(path, bytes, sizeof bytes) ? StoreResult::kOk : StoreResult::kCreateFailed;
+
+  File f;
+  if (!f.open(path, "r+b")) {
+    if (Env::Default()->PathExists(path)) return StoreResult::kOpenFailed;
+    return replace_file(path, bytes, sizeof bytes) ? StoreResult::kOk : StoreResult::kCreateFailed;
+  }
+  unbuffered(f);
+  if (!f.seek(0, SEEK_END)) return StoreResult::kOpenFailed;
+  long size = f.tell();
+  if (size < 0) return StoreResult::kOpenFailed;
+  long whole = size / static_cast<long>(kRecordBytes) * static_cast<long>(kRecordBytes);
+  bool same_day = false;
+  if (whole >= static_cast<long>(kRecordBytes)) {
+    unsigned char last[kRecordBytes];
+    if (!f.seek(whole - static_cast<long>(kRecordBytes), SEEK_SET) || f.read(last, sizeof last) != sizeof last)
+      return StoreResult::kOpenFailed;
+    same_day = decode_record(last).day == rec.day;
+  }
+
+  if (!same_day && whole == size) {
+    // A new day: append in place. A write that fails part-way is cut back,
+    // so no partial record is ever left at the end of the file.
+    bool ok = f.seek(size, SEEK_SET) && f.write(bytes, sizeof bytes) && std::fflush(f.get()) == 0;
+    if (!ok) {
+      truncate_open_file(f.get(), size);
+      f.close();
+      return StoreResult::kOpenFailed;
+    }
+    return f.close() ? StoreResult::kOk : StoreResult::kOpenFailed;
+  }
+
+  // The same day again (or a file that ends in a partial record, which is
+  // dropped so the new record lands on a record boundary): the new content
+  // is written beside the file and put in its place, so a failure leaves the
+  // previous record and file intact.
+  std::string content(static_cast<size_t>(whole), '\0');
+  if (whole > 0 && (!f.seek(0, SEEK_SET) || f.read(&content[0], content.size()) != content.size()))
+    return StoreResult::kOpenFailed;
+  f.close();
+  if (same_day)
+    std::memcpy(&content[content.size() - kRecordBytes], bytes, kRecordBytes);
+  else
+    content.append(reinterpret_cast<const char*>(bytes), kRecordBytes);
+  return replace_file(path, content.data(), content.size()) ? StoreResult::kOk : StoreResult::kOpenFailed;
+}
+
+int savedata_impl(tagCALCINFO* ci) {
+  const char* code = ci->label;
+  if (!ci->param1 || !ci->param2) {
+    if (ci->param1_start < 0) log_text2("savedate 参数1 不是序列值", code);
+    log_text2("savedate 参数错误 444 sk=", code);
+    // With no argument 2 there is no number to show; -1 stands for it.
+    log_text_int("savedate 参数错误 444 sno=", ci->param2 ? trunc_int(ci->param2[0]) : -1);
+    return -1;
+  }
+  const int count = ci->count;
+  if (count <= 0) return -1;  // no last bar, no last slot
+  float v;
+  if (!current_value(ci, &v)) return -1;
+  if (ci->param3 && ci->param3[0] == v) return -1;
+
+  int n = trunc_int(ci->param2[0]);
+  char path[kPathCap];
+  bool built = make_selfdata_fn(path, n, code, ci->is_index != 0);
+  if (!(ci->data[count - 1].close > 0)) {
+    log_text2("savedata 收盘价<=0，文件=  ", path);
+    return -1;
+  }
+
+  int64_t t;
+  if (ci->data_type == period::kMinuteSeries) {
+    // Dated from the bar where the series starts; a single number (or a
+    // start past the bars) is dated from the nearest bar that exists.
+    int at = ci->param1_start < 0 ? 0 : ci->param1_start >= count ? count - 1 : ci->param1_start;
+    t = static_cast<int64_t>(ci->data[at].time) - 28800;
+  } else if (ci->data_type >= period::kTick && ci->data_type <= period::kDay) {
+    t = ci->data[count - 1].time;
+  } else {
+    // Weeks, months and other periods have no day to store under.
+    log_text_int("savedata 周期不支持存盘 data_type=", ci->data_type);
+    return -1;
+  }
+  DataRecord rec{day_of(t), v};
+
+  ci->result[count - 1] = v;
+  if (!built) {
+    log_text3(kInitFailed, code, path);
+    return -1;
+  }
+  switch (store_record(path, rec, n <= kLastSingleRecordSet)) {
+    case StoreResult::kOk:
+      break;
+    case StoreResult::kCreateFailed:
+      log_text3(kInitFailed, code, path);
+      return -1;
+    case StoreResult::kOpenFailed:
+      log_text3(kOpenFailed, code, path);
+      return -1;
+  }
+  ci->result[count - 1] = v;
+  return count - 1;
+}
+
+int store_named(const char* folder, long long time, const char* code, float value) {
+  if (!folder || !code) return -1;
+  char path[kPathCap];
+  // Folder and code come from the host's alert window: each must stay a
+  // single name inside the custom data tree.
+  if (!is_plain_name(folder) || !is_plain_name(code) ||
+      !make_selfdata_fn_by_name(path, folder, code, false)) {
+    log_text3(kInitFailed, code, folder);
+    return -1;
+  }
+  switch (store_record(path, DataRecord{day_of(time), value}, false)) {
+    case StoreResult::kOk:
+      return 0;
+    case StoreResult::kCreateFailed:
+      log_text3(kInitFailed, code, path);
+      return -1;
+    case StoreResult::kOpenFailed:
+    default:
+      log_text3(kOpenFailed, code, path);
+      return -1;
+  }
+}
+
+int readdata_impl(tagCALCINFO* ci) {
+  if (!ci->param1 || !ci->param2) {
+    log_text("readdata 参数错误\n");
+    return -1;
+  }
+  const int count = ci->count;
+  if (count <= 0) return -1;
+  // A single number in argument 1 counts as a series valid from bar 0.
+  const int first = ci->param1_start < 0 ? 0 : ci->param1_start;
+  int start = first;
+  if (ci->param3) {
+    int k = trunc_int(ci->param3[0]);
+    if (k > 0 && start < count - k) start = count - k;
+  }
+  if (start >= count) return -1;  // no slot to fill
+  for (int i = start; i < count; ++i) ci->result[i] = 0;
+
+  int n = trunc_int(ci->param2[0]);
+  char path[kPathCap];
+  if (!make_selfdata_fn(path, n, ci->label, ci->is_index != 0)) return -1;
+  std::vector<unsigned char> raw;
+  if (!read_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
+  std::vector<DataRecord> recs = decode_records(raw.data(), raw.size(), kMaxRecords);
+  const int r = static_cast<int>(recs.size());
+  if (r == static_cast<int>(kMaxRecords)) log_text("readdata1 数据太多，超过4000，数据可能有误\n");
+
+  const QuoteBar* data = ci->data;
+  if (ci->data_type >= period::kMinuteSeries && ci->data_type <= period::kMin60) {
+    // Intraday: the latest records onto the latest bars, as many as the
+    // data set number says (all of them for 0).
+    int m = n;
+    if (m == 0 || m > r) m = r;
+    if (m > count - first) m = count - first;
+    if (m <= 0) return -1;
+    int i = 0;
+    for (; i < m && count - 1 - i > first; ++i) ci->result[count - 1 - i] = recs[r - 1 - i].value;
+    return count - 1 - i;
+  }
+  if (ci->data_type != period::kDay) return start;
+
+  place_by_date(recs.data(), recs.size(), data, start, count, ci->result);
+  return start;
+}
+
+int readfile_impl(tagCALCINFO* ci) {
+  const float* arg = ci->param1_start < 0 ? ci->param1 : ci->param2;
+  if (!arg) return -1;
+  const int count = ci->count;
+  if (count <= 0) return -1;
+  char path[kPathCap];
+  if (!data_file_path(path, trunc_int(arg[0]))) return -1;
+  std::vector<unsigned char> raw;
+  if (!read_head(path, kMaxRecords * 4, &raw)) return -1;
+  std::vector<float> vals(raw.size() / 4);
+  size_t k = decode_floats(raw.data(), raw.size(), vals.data(), vals.size());
+  if (k == 0) return -1;
+  ci->result[count - 1] = static_cast<float>(k);
+  size_t filled = 0;
+  for (; filled < k && static_cast<long long>(count) - 2 - static_cast<long long>(filled) >= 0; ++filled)
+    ci->result[count - 2 - static_cast<int>(filled)] = vals[filled];
+  if (filled == 0) return -1;
+  return count - 1 - static_cast<int>(filled);
+}
+
+int saves_impl(tagCALCINFO* ci) {
+  const char* code = ci->label;
+  if (!ci->param1 || !ci->param2 || ci->param1_start < 0) {
+    log_text2("saveS  参数错误 sk=", code);
+    return -1;
+  }
+  if (ci->data_type >= period::kMinuteSeries && ci->data_type <= period::kMin60) {
+    log_text("saveS 不支持非日线数据存盘");
+    return -1;
+  }
+  char path[kPathCap];
+  bool built = make_selfdata_fn(path, trunc_int(ci->param2[0]), code, ci->is_index != 0);
+  const int count = ci->count;
+  const int first = ci->param1_start;
+  std::string content;
+  if (first < count) {
+    content.resize(static_cast<size_t>(count - first) * kRecordBytes);
+    unsigned char* out = reinterpret_cast<unsigned char*>(&content[0]);
+    for (int i = first; i < count; ++i, out += kRecordBytes)
+      encode_record(DataRecord{day_of(ci->data[i].time), ci->param1[i]}, out);
+  }
+  // The whole series replaces the file in one step: a failed write leaves
+  // the previous file as it was.
+  if (!built || !replace_file(path, content.data(), content.size())) {
+    log_text2("saveS 初始化文件失败：", path);
+    return -1;
+  }
+  for (int i = first; i < count; ++i) ci->result[i] = ci->param1[i];
+  return first;
+}
+
+int fb_impl(tagCALCINFO* ci) {
+  const int count = ci->count;
+  if (ci->data_type != period::kTick || !ci->param1 || !ci->param2 || count <= 0) return -1;
+  const float d = ci->param2[0];
+  const int32_t today = day_of(ci->data[count - 1].time);
+  // A single number in argument 1 is the same factor on every bar, from bar 0.
+  const bool series = ci->param1_start >= 0;
+  const int first = series ? ci->param1_start : 0;
+
+  char path[kPathCap];
+  bool built = make_selfdata_fn_by_name(path, "VORNEX_FB", ci->label, ci->is_index != 0);
+  FbState st{};
+  bool have = false;
+  if (built) {
+    std::vector<unsigned char> raw;
+    if (read_head(path, kFbStateBytes, &raw) && decode_fb_state(raw.data(), raw.size(), &st))
+      have = st.day == today && st.next >= first && st.next <= count;
+  }
+  if (!have) st = FbState{today, first, 0.0f};
+
+  if (st.next < count) {
+    float total = st.total;
+    for (int i = st.next; i < count; ++i) {
+      float p = series ? ci->param1[i] : ci->param1[0];
+      if (p != 0) total = total + ci->data[i].volume * p / d * 100;
+    }
+    st.total = total;
+    st.next = count;
+    unsigned char bytes[kFbStateBytes];
+    encode_fb_state(st, bytes);
+    if (!built || !replace_file(path, bytes, sizeof bytes)) {
+      log_text2("FB 初始化文件失败：", path);
+      return -1;
+    }
+  }
+  ci->result[count - 1] = st.total;
+  return count - 1;
+}
+
+}  // namespace vx
+
+// Also called directly by the alert-window reader.
+#if defined(_WIN32)
+extern "C" int __stdcall savedata0(char* folder, long time, char* code, float value) {
+#else
+extern "C" int savedata0(char* folder, long time, char* code, float value) {
+#endif
+  return vx::store_named(folder, time, code, value);
+}
