@@ -8,13 +8,22 @@ namespace cli {
 
 const char* usage() {
   return "usage: vxhost EXPORT --bars FILE.csv [--period N] [--code CODE] [--index]\n"
-         "              [--start N] [--tail N] [--no-bars] [ARG1 [ARG2 [ARG3 [ARG4]]]]\n"
+         "              [--start N] [--tail N] [--no-bars] [--plot FILE.svg]\n"
+         "              [ARG1 [ARG2 [ARG3 [ARG4]]]]\n"
+         "       vxhost dump FILE [--kind KIND] [--csv] [--code CODE]\n"
          "  EXPORT  a plain export name: Tline, savedata, readdata, SORTING, ...\n"
          "  ARG     a number, or a series: a bar column (open high low close volume\n"
          "          amount) or a further CSV column by its header name (argument 1 only)\n"
          "  --period  period code of the bars (1 minute series, 2 ticks, 3..7 minutes,\n"
          "            8 day, 9 week, 10 month); default 8\n"
-         "  --start   first valid index of a series argument 1; default 0\n";
+         "  --start   first valid index of a series argument 1; default 0\n"
+         "  --plot    write the bars as candles with the call's result as an SVG chart\n"
+         "            (marks with their numbers for Tline, TlineAll, TlineNear and\n"
+         "            TlineLow, a line for any other export)\n"
+         "  dump      print one of the libraries' or the host's files as text (or CSV):\n"
+         "            KIND is block, data, floats, fb, alert, account, stkinfo,\n"
+         "            stkinfo70, stkinfo60 or hst (guessed from the file name when\n"
+         "            missing); --code picks one security of a STKINFO or account file\n";
 }
 
 namespace {
@@ -50,6 +59,10 @@ bool parse_options(int argc, char** argv, Options* o, std::string* error) {
       const char* v = need("a security code");
       if (!v) return false;
       o->code = v;
+    } else if (a == "--plot") {
+      const char* v = need("a file");
+      if (!v) return false;
+      o->plot_path = v;
     } else if (a == "--index") {
       o->is_index = true;
     } else if (a == "--no-bars") {

@@ -22,6 +22,7 @@ struct Options {
   int start = -1;  // first valid index of a series argument 1 (default 0)
   int tail = 0;    // show only the last N bars
   bool quiet_bars = false;
+  std::string plot_path;  // --plot FILE.svg: the chart of the call
   std::vector<Arg> args;
   std::string arg_text;
 };

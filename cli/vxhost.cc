@@ -1,7 +1,9 @@
 // The command-line host: loads VORNEX.dll or QUMAT.dll from its own folder
 // (the host folder the libraries see), reads bars from a CSV file, calls one
 // export the way the DZH host does and prints the return value, the bars
-// with their result values and the log entries the call appended.
+// with their result values and the log entries the call appended; with
+// --plot it also draws the call as an SVG chart. `vxhost dump FILE` prints
+// one of the libraries' or the host's files instead.
 #include <windows.h>
 
 #include <cmath>
@@ -11,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/dump.h"
 #include "cli/options.h"
+#include "cli/plot.h"
 #include "testhost/bars_csv.h"
 #include "testhost/call.h"
 #include "testhost/plugin.h"
@@ -74,9 +78,83 @@ std::string fmt(float v) {
   return buf;
 }
 
+bool read_whole(const char* path, std::string* out) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+// vxhost dump FILE [--kind KIND] [--csv] [--code CODE]
+int run_dump(int argc, char** argv) {
+  std::string path, kind_name;
+  cli::DumpOptions o;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "--kind" || a == "--code") && i + 1 < argc) {
+      (a == "--kind" ? kind_name : o.code) = argv[++i];
+    } else if (a == "--csv") {
+      o.csv = true;
+    } else if (a == "-h" || a == "--help") {
+      std::fputs(cli::usage(), stdout);
+      return 0;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "vxhost dump: unknown option %s\n%s", a.c_str(), cli::usage());
+      return 2;
+    } else if (path.empty()) {
+      path = a;
+    } else {
+      std::fprintf(stderr, "vxhost dump: one file at a time\n");
+      return 2;
+    }
+  }
+  if (path.empty()) {
+    std::fprintf(stderr, "vxhost dump: no file named\n%s", cli::usage());
+    return 2;
+  }
+  cli::DumpKind kind = cli::guess_dump_kind(path);
+  if (!kind_name.empty() && !cli::parse_dump_kind(kind_name, path, &kind)) {
+    std::fprintf(stderr, "vxhost dump: unknown kind '%s' (one of: %s)\n", kind_name.c_str(),
+                 cli::dump_kind_names());
+    return 2;
+  }
+  if (kind == cli::DumpKind::kUnknown) {
+    std::fprintf(stderr, "vxhost dump: cannot tell the kind of %s from its name; give --kind (%s)\n",
+                 path.c_str(), cli::dump_kind_names());
+    return 2;
+  }
+  std::string bytes;
+  if (!read_whole(path.c_str(), &bytes)) {
+    std::fprintf(stderr, "vxhost dump: cannot read %s\n", path.c_str());
+    return 2;
+  }
+  cli::DumpResult r = cli::dump_bytes(bytes, kind, o);
+  out(gbk_to_utf8(r.text));
+  if (r.damaged_at >= 0) {
+    std::string line = "文件损坏：从第 " + std::to_string(r.damaged_at) + " 字节起无法解读：" +
+                       r.reason + "\n";
+    std::string u = gbk_to_utf8(line);
+    std::fwrite(u.data(), 1, u.size(), o.csv ? stderr : stdout);
+    return 3;
+  }
+  return 0;
+}
+
+bool write_whole(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "dump") == 0) return run_dump(argc, argv);
   cli::Options o;
   std::string error;
   if (!cli::parse_options(argc, argv, &o, &error)) {
@@ -152,6 +230,22 @@ int main(int argc, char** argv) {
       std::printf("%6d  %-19s %12s %12s\n", i, bar_date(table.bars[i].time, table.intraday).c_str(),
                   fmt(table.bars[i].close).c_str(), shown.c_str());
     }
+  }
+  if (!o.plot_path.empty()) {
+    cli::PlotInput in;
+    in.bars = table.bars;
+    in.result = call.result();
+    in.untouched = th::kUntouched;
+    in.returned = ret;
+    if (!o.args.empty() && o.args[0].is_series) th::column_by_name(table, o.args[0].column, &in.series);
+    in.title = o.export_name + "(" + o.arg_text + ") on " + o.code + ", period " +
+               std::to_string(o.period);
+    in.intraday = table.intraday;
+    if (!write_whole(o.plot_path, cli::plot_svg(in, cli::marks_pivots(o.export_name)))) {
+      std::fprintf(stderr, "vxhost: cannot write %s\n", o.plot_path.c_str());
+      return 2;
+    }
+    std::printf("chart: %s\n", o.plot_path.c_str());
   }
   if (!appended.empty()) {
     std::printf("log:");
