@@ -1,0 +1,79 @@
+// The environment of the fuzz targets: no file opens (the log is dropped),
+// local time from the built-in environment.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "frame/callinfo.h"
+#include "frame/env.h"
+
+namespace vx {
+
+class QuietEnv : public Env {
+ public:
+  QuietEnv() : real_(Env::Default()) { Env::Install(this); }
+  bool ExecutablePath(char*, size_t) override { return false; }
+  size_t ProfileString(const char*, const char*, const char*, const char*, char* out, size_t cap,
+                       bool* fits) override {
+    if (cap) out[0] = '\0';
+    *fits = false;
+    return 0;
+  }
+  DirResult CreateDir(const char*) override { return DirResult::kFailed; }
+  bool PathExists(const char*) override { return false; }
+  FILE* Open(const char*, const char*) override { return nullptr; }
+  size_t Write(const void*, size_t, FILE*) override { return 0; }
+  int Close(FILE*) override { return 0; }
+  bool Rename(const char*, const char*) override { return false; }
+  bool Remove(const char*) override { return false; }
+  int64_t Now() override { return 1700000000; }
+  bool LocalTime(int64_t t, struct tm* out) override { return real_->LocalTime(t, out); }
+  int64_t MakeLocalTime(struct tm* f) override { return real_->MakeLocalTime(f); }
+
+ private:
+  Env* real_;
+};
+
+// A hostile call record from the first bytes of an input: count 0..39,
+// param1_start among -100, -1, 0, 1, count - 1, count, count + 5, one of a
+// few labels (empty, short, long), bar times from a start and a step (a
+// negative step makes them descend), and a result array of exactly count
+// slots, so any access outside the arrays is caught.
+struct FuzzRecord {
+  std::vector<QuoteBar> bars;
+  std::vector<float> result;
+  std::vector<float> p1;
+  float p2 = 0, p3 = 0;
+  tagCALCINFO ci{};
+  int extra = 0;  // a spare selector byte
+
+  static constexpr size_t kHead = 12;
+
+  FuzzRecord(const uint8_t* d, int data_type) {
+    static char labels[][16] = {"600000", "", "60000", "12345678901", "000001"};
+    int count = d[0] % 40;
+    const int starts[] = {-100, -1, 0, 1, count - 1, count, count + 5};
+    int32_t t0, step;
+    std::memcpy(&t0, d + 4, 4);
+    std::memcpy(&step, d + 8, 4);
+    step %= 200000;
+    bars.resize(count);
+    for (int i = 0; i < count; ++i) bars[i].time = static_cast<int32_t>(t0 + static_cast<int64_t>(step) * i);
+    result.assign(count, 0.0f);
+    p1.assign(count ? count : 1, 1.0f);
+    ci.label = labels[d[3] % 5];
+    ci.count = count;
+    ci.data = count ? bars.data() : nullptr;
+    ci.param1_start = starts[d[1] % 7];
+    ci.param1 = p1.data();
+    ci.param2 = &p2;
+    ci.param3 = &p3;
+    ci.result = count ? result.data() : nullptr;
+    ci.data_type = data_type;
+    extra = d[2];
+  }
+};
+
+}  // namespace vx

@@ -1,0 +1,379 @@
+// Trade, TradeTime and Deal through VORNEX.dll's export table. The program
+// runs twice, with TZ=CST-8 (the users' UTC+8) and TZ=UTC0; where local time
+// decides a bar or a logged time, both expected answers are written out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testhost/call.h"
+#include "testhost/hostdir.h"
+#include "testhost/plugin.h"
+
+namespace {
+
+using th::Call;
+using th::kUntouched;
+using th::utc;
+
+const char kAccount1[] = "USERDATA\\SELF\\账户1.inv";
+
+// True in the UTC+8 run, false in the UTC run.
+bool in_cst() {
+  const char* tz = std::getenv("TZ");
+  std::string z = tz ? tz : "";
+  if (z != "CST-8" && z != "UTC0") {
+    ADD_FAILURE() << "run with TZ=CST-8 or TZ=UTC0 (ctest sets it), not '" << z << "'";
+  }
+  return z == "CST-8";
+}
+// The answer of the zone this run is in.
+template <class T>
+T zone(T cst, T utc0) {
+  return in_cst() ? cst : utc0;
+}
+
+std::string entry(const char* code, int32_t kind, int64_t time, double price = 0,
+                  double amount = 0, double rate = 0) {
+  std::string e(44, '\0');
+  std::memcpy(&e[2], code, std::min<size_t>(std::strlen(code), 10));
+  int32_t t = static_cast<int32_t>(time);
+  std::memcpy(&e[12], &kind, 4);
+  std::memcpy(&e[16], &t, 4);
+  std::memcpy(&e[20], &price, 8);
+  std::memcpy(&e[28], &amount, 8);
+  std::memcpy(&e[36], &rate, 8);
+  return e;
+}
+
+void write_account(const std::string& rel, const std::vector<std::string>& entries) {
+  std::string f(520, '\0');
+  for (const auto& e : entries) f += e;
+  th::write_file(rel, f);
+}
+
+class Trading : public th::HostTest {
+ protected:
+  th::Plugin dll{th::vornex_path()};
+  int trade(Call& c) { return dll.call("_Trade@4", c.record()); }
+  int trade_time(Call& c) { return dll.call("_TradeTime@4", c.record()); }
+  int deal(Call& c) { return dll.call("_Deal@4", c.record()); }
+  static void expect_result(Call& c, const std::vector<float>& want, const char* what) {
+    ASSERT_EQ(c.result().size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(c.result()[i], want[i]) << what << " bar " << i;
+  }
+};
+
+// ------------------------------------------------------------------ Trade
+
+// Day bars of 2024-01-02 .. 2024-01-06 (the host stamps a day bar at 00:00
+// UTC of its date). Entry times are moments (UTC); the day key is 08:00
+// local of the entry's local day, which in UTC+8 is the bar's own stamp and
+// in UTC falls after it, so the entry lands on the next bar.
+std::vector<std::string> trade_entries() {
+  return {
+      entry("600000", 2, utc(2024, 1, 2, 2), 7, 40, 0),        // 01-02 10:00 +8: bar 0
+      entry("600000", 2, utc(2024, 1, 3, 2), 10, 1000, 0.1),   // 01-03 10:00 +8
+      entry("600000", 2, utc(2024, 1, 3, 6), 20, 500, 0),      // same day, later
+      entry("600001", 2, utc(2024, 1, 4, 2), 99, 99, 0),       // another security
+      entry("600000", 7, utc(2024, 1, 4, 2), 99, 99, 0),       // a kind of no mode
+      entry("600000", 3, utc(2024, 1, 5, 1, 45), 8, 300, -0.5),
+      entry("600000", 3, utc(2024, 1, 5, 3), 0, 25, 0),        // price 0 leaves the day open
+  };
+}
+
+TEST_F(Trading, TradeModes) {
+  write_account(kAccount1, trade_entries());
+  struct Case {
+    int mode;
+    std::vector<float> cst, utc0;
+  } cases[] = {
+      {1, {7, 11, 0, 0, 0}, {0, 7, 11, 0, 0}},    // first entry's (1 + rate) x price
+      {2, {40, 1500, 0, 0, 0}, {0, 40, 1500, 0, 0}},  // amounts add up
+      {3, {0, 0, 0, 4, 0}, {0, 0, 0, 0, 4}},
+      {4, {0, 0, 0, 325, 0}, {0, 0, 0, 0, 325}},
+  };
+  for (const Case& k : cases) {
+    Call c(th::daily_bars(utc(2024, 1, 2), {1, 2, 3, 4, 5}));
+    c.code("600000").series({9, 9, 9, 9, 1}, 0).arg2(k.mode + 0.7f);  // the mode is truncated
+    EXPECT_EQ(trade(c), 0) << k.mode;
+    expect_result(c, zone(k.cst, k.utc0), ("mode " + std::to_string(k.mode)).c_str());
+  }
+  EXPECT_TRUE(th::log_entries().empty());
+}
+
+TEST_F(Trading, TradeSearchFromTheFirstValidBar) {
+  // param1_start 2: an entry dated before bar 2 is booked on bar 2; an
+  // entry after the last bar is a date error (two log lines); bars before
+  // the start are zeroed too.
+  write_account(kAccount1, {entry("600000", 2, utc(2024, 1, 2, 2), 0, 5),
+                            entry("600000", 2, utc(2024, 1, 9, 2), 0, 6)});
+  Call c(th::daily_bars(utc(2024, 1, 2), {1, 2, 3, 4, 5}));
+  c.code("600000").series({0, 0, 1, 1, 1}, 2).arg2(2);
+  EXPECT_EQ(trade(c), 2);
+  expect_result(c, {0, 0, 5, 0, 0}, "start 2");
+  EXPECT_EQ(th::log_entries(),
+            (std::vector<std::string>{"600000 投资日期错误",
+                                      zone<std::string>("time=2024-01-09 10:00:00",
+                                                        "time=2024-01-09 02:00:00")}));
+}
+
+TEST_F(Trading, TradeBetweenBarsTakesTheNextBar) {
+  // Bars with gaps (weekends, holidays): an entry on a day without a bar is
+  // booked on the next bar, wherever the gap lies in the halving.
+  std::vector<int> bar_days = {2, 3, 4, 5, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 22, 29};
+  std::vector<QuoteBar> bars;
+  for (int d : bar_days) bars.push_back(th::daily_bars(utc(2024, 1, d), {1})[0]);
+  std::vector<std::string> entries;
+  for (int d : {6, 7, 13, 14, 20, 21, 23, 28}) entries.push_back(entry("600000", 2, utc(2024, 1, d, 2), 0, d));
+  write_account(kAccount1, entries);
+  Call c(bars);
+  c.code("600000").number(1).arg2(2);
+  EXPECT_EQ(trade(c), 0);  // a single-number account: searched and valid from bar 0
+  std::vector<float> want(bar_days.size(), 0);
+  // UTC+8: 6+7 -> bar of the 8th (index 4), 13+14 -> 15th (9), 20+21 -> 22nd (14),
+  // 23 and 28 -> 29th (15). In UTC the keys lie 8 hours later: the same bars.
+  want[4] = 13;
+  want[9] = 27;
+  want[14] = 41;
+  want[15] = 51;
+  expect_result(c, want, "gaps");
+  EXPECT_TRUE(th::log_entries().empty());
+}
+
+TEST_F(Trading, TradeAccountAndCodeMatching) {
+  th::write_ini("[投资账户]\n7=主账户.inv\n");
+  write_account("USERDATA\\SELF\\主账户.inv",
+                {entry("6000001234", 2, utc(2024, 1, 2, 2), 0, 1),  // first 6 bytes match
+                 entry("60000", 2, utc(2024, 1, 2, 2), 0, 10),      // shorter: no
+                 entry("600000", 2, utc(2024, 1, 2, 2), 0, 100)});
+  Call c(th::daily_bars(utc(2024, 1, 2), {1, 2}));
+  // Only the value at the last bar names the account.
+  c.code("600000").series({3, 7.9f}, 0).arg2(2);
+  EXPECT_EQ(trade(c), 0);
+  expect_result(c, zone<std::vector<float>>({101, 0}, {0, 101}), "account 7");
+  // A five-character (Hong Kong) code compares five bytes.
+  c.code("60000");
+  EXPECT_EQ(trade(c), 0);
+  expect_result(c, zone<std::vector<float>>({111, 0}, {0, 111}), "code 60000");
+}
+
+TEST_F(Trading, TradeRefusals) {
+  write_account(kAccount1, trade_entries());
+  th::write_file("USERDATA\\SELF\\账户2.inv", std::string(300, '\0'));  // shorter than a header
+  struct Case {
+    const char* what;
+    int period;
+    bool arg1, arg2;
+    float account, mode;
+  } cases[] = {
+      {"minute bars", 1, true, true, 1, 1}, {"week bars", 9, true, true, 1, 1},
+      {"no arg1", 8, false, true, 1, 1},    {"no arg2", 8, true, false, 1, 1},
+      {"mode 0", 8, true, true, 1, 0.9f},   {"mode 5", 8, true, true, 1, 5},
+      {"mode -1", 8, true, true, 1, -1},    {"no file", 8, true, true, 3, 1},
+      {"short file", 8, true, true, 2, 1},
+  };
+  for (const Case& k : cases) {
+    Call c(th::daily_bars(utc(2024, 1, 2), {1, 2, 3}));
+    c.code("600000").period(k.period).series({k.account, k.account, k.account}).arg2(k.mode);
+    if (!k.arg1) c.no_arg1();
+    if (!k.arg2) c.no_arg2();
+    EXPECT_EQ(trade(c), -1) << k.what;
+    expect_result(c, {kUntouched, kUntouched, kUntouched}, k.what);
+  }
+  EXPECT_TRUE(th::log_entries().empty());
+  write_account(kAccount1, {});  // header only: zeros, valid from the start
+  Call c(th::daily_bars(utc(2024, 1, 2), {1, 2, 3}));
+  c.code("600000").series({1, 1, 1}, 1).arg2(1);
+  EXPECT_EQ(trade(c), 1);
+  expect_result(c, {0, 0, 0}, "header only");
+}
+
+// ------------------------------------------------------------------ TradeTime
+
+// A minute series of one session, 241 bars: 09:30 to 11:30, then 13:01 to
+// 15:00 (bar times are wall-clock seconds of UTC+8; entry times are
+// moments, 8 hours less, in any zone).
+Call minute_call(int start) {
+  std::vector<float> v(241, 1);
+  std::vector<QuoteBar> bars = th::spaced_bars(utc(2024, 1, 3, 9, 30), 60, v);
+  for (int i = 121; i < 241; ++i) bars[i].time += 90 * 60;
+  Call c(bars);
+  c.code("600000").period(1).series(v, start).arg2(1);
+  return c;
+}
+int64_t minute(int m, int s = 0) { return utc(2024, 1, 3, 1, 30) + 60 * m + s; }
+
+TEST_F(Trading, TradeTimeMarksTheMinutes) {
+  write_account(kAccount1, {
+                               entry("600000", 2, minute(0)),      // the first bar itself
+                               entry("600000", 3, minute(1, 59)),  // 1 minute 59 s: bar 1
+                               entry("600000", 1, minute(2)),      // kind 1: not shown
+                               entry("600001", 2, minute(3)),      // another security
+                               entry("600000", 2, minute(120)),
+                               entry("600000", 3, minute(209)),
+                               entry("600000", 3, minute(210)),    // after the break: -90
+                               entry("600000", 2, minute(330)),      // 15:00: the last bar
+                               entry("600000", 3, minute(331)),      // after it: ends the scan
+                           });
+  Call c = minute_call(0);
+  EXPECT_EQ(trade_time(c), 0);
+  std::vector<float> want(241, 0);
+  want[0] = 2;
+  want[1] = 3;
+  want[120] = 3;  // the entry at 210 minutes overwrote the one at 120
+  want[209] = 3;
+  want[240] = 2;
+  expect_result(c, want, "minutes");
+}
+
+TEST_F(Trading, TradeTimeFromALaterStartAndTheEndOfTheScan) {
+  write_account(kAccount1, {
+                               entry("600000", 2, minute(3)),    // before bar 5: skipped
+                               entry("600000", 2, minute(5)),    // bar 5 is the base
+                               entry("600000", 3, minute(8)),    // 3 minutes later
+                               entry("000001", 2, minute(400)),  // after the last bar: ends
+                               entry("600000", 3, minute(9)),    // never read
+                           });
+  Call c = minute_call(5);
+  EXPECT_EQ(trade_time(c), 5);
+  std::vector<float> want(241, 0);
+  for (int i = 0; i < 5; ++i) want[i] = kUntouched;
+  want[5] = 2;
+  want[8] = 3;
+  expect_result(c, want, "start 5");
+}
+
+TEST_F(Trading, TradeTimeRefusals) {
+  write_account(kAccount1, {entry("600000", 2, minute(1))});
+  Call c = minute_call(0);
+  c.period(8);
+  EXPECT_EQ(trade_time(c), -1);
+  EXPECT_TRUE(th::log_entries().empty());
+  c = minute_call(0);
+  c.no_arg2();
+  EXPECT_EQ(trade_time(c), -1);
+  c = minute_call(0);
+  c.no_arg1();
+  EXPECT_EQ(trade_time(c), -1);
+  EXPECT_EQ(th::log_entries(),
+            (std::vector<std::string>{"TradeTime 参数错误\r\n", "TradeTime 参数错误\r\n"}));
+  th::clear_log();
+  c = minute_call(-1);
+  EXPECT_EQ(trade_time(c), -1);
+  c = minute_call(241);  // no bar to count from
+  EXPECT_EQ(trade_time(c), -1);
+  c = minute_call(0);
+  c.arg2(4);  // no such account
+  EXPECT_EQ(trade_time(c), -1);
+  for (float r : c.result()) ASSERT_EQ(r, kUntouched);
+  EXPECT_TRUE(th::log_entries().empty());
+}
+
+// ------------------------------------------------------------------ Deal
+
+const char kHeader[] = "时间,动作,价格,数量,代码\r\n";
+
+// Day bars of 2024-01-02 .. 2024-01-08.
+Call deal_call(int start = 0) {
+  std::vector<float> v(7, 1);
+  Call c(th::daily_bars(utc(2024, 1, 2), v));
+  c.code("600000").series(v, start);
+  return c;
+}
+
+TEST_F(Trading, DealModesAndBars) {
+  th::write_file("0.dat", std::string(kHeader) +
+                              "2024-01-02 09:30,开多,10,1,600000\r\n"     // after bar 0
+                              "2024-01-03,平空,12.5,2,600000\r\n"         // date only: 00:00 local
+                              "2024-01-05 07:00:00,开空,3,3,600000\r\n"   // the zone decides
+                              "2024-01-06 00:00,,5,4,600000\r\n"          // no action: code 0
+                              "2024-01-06 08:00,买入,6,5,600000\r\n"      // unknown word: code 0
+                              "2024-01-07 09:00,平多,7,6,600000\r\n");   // between the last two
+  // UTC+8: 01-02 09:30 is 01:30 UTC -> bar 1 (01-03), then 01-03 00:00 local
+  // (01-02 16:00 UTC) overwrites bar 1; 01-05 07:00 -> bar 3; 01-06 00:00 ->
+  // bar 4, overwritten by 01-06 08:00 (00:00 UTC); 01-07 09:00 -> bar 6.
+  // UTC: 01-05 07:00 -> bar 4, overwritten by 01-06 00:00; 01-06 08:00 -> bar 5.
+  struct Case {
+    float mode;
+    std::vector<float> cst, utc0;
+  } cases[] = {
+      {0, {0, 40012.5f, 0, 30003, 6, 0, 20007}, {0, 40012.5f, 0, 0, 5, 6, 20007}},
+      {0.7f, {0, 40012.5f, 0, 30003, 6, 0, 20007}, {0, 40012.5f, 0, 0, 5, 6, 20007}},
+      {1, {0, 2, 0, 3, 5, 0, 6}, {0, 2, 0, 0, 4, 5, 6}},
+      {-2.5f, {0, 2, 0, 3, 5, 0, 6}, {0, 2, 0, 0, 4, 5, 6}},
+  };
+  for (const Case& k : cases) {
+    th::clear_log();
+    Call c = deal_call();
+    c.no_arg2().arg3(k.mode);  // no argument 2: trade log number 0
+    EXPECT_EQ(deal(c), 0);
+    expect_result(c, zone(k.cst, k.utc0), ("mode " + std::to_string(k.mode)).c_str());
+    EXPECT_EQ(th::log_entries(), (std::vector<std::string>{"Deal  600000"}));
+  }
+}
+
+TEST_F(Trading, DealLateDealsOtherCodesAndLogLines) {
+  th::write_file("0.dat", std::string(kHeader) +
+                              "2024-01-09 10:00,开多,1,1,600000\r\n"  // after the last bar
+                              "2024-01-03,开多,2,2,6000001\r\n"       // holds the code: logged
+                              "2024-01-03,开多,2,2,000001\r\n"        // does not: skipped
+                              "not a date,开多,9,9,600000\r\n"        // no moment: skipped
+                              "2024-01-01,开空,4,4,600000\r\n");      // before bar 2: bar 2
+  Call c = deal_call(2);
+  c.arg2(0).arg3(0);
+  EXPECT_EQ(deal(c), 2);
+  expect_result(c, {kUntouched, kUntouched, 30004, 0, 0, 0, 10001}, "start 2");
+  EXPECT_EQ(th::log_entries(),
+            (std::vector<std::string>{
+                "Deal  600000",
+                zone<std::string>("记录时间》股票数据最后时间：2024-01-08 08:00:00",
+                                  "记录时间》股票数据最后时间：2024-01-08 00:00:00"),
+                "非相同商品: 6000001*"}));
+
+  // From a start past the last bar no bar takes a deal before the last one.
+  th::clear_log();
+  th::write_file("0.dat", std::string(kHeader) + "2024-01-03 12:00,开多,1,1,600000\r\n");
+  c = deal_call(7);
+  EXPECT_EQ(deal(c), 7);
+  for (float r : c.result()) EXPECT_EQ(r, kUntouched);
+  EXPECT_EQ(th::log_entries(),
+            (std::vector<std::string>{"Deal  600000",
+                                      "LK没有找到数据位置：2024-01-03 12:00:00"}));
+}
+
+TEST_F(Trading, DealOverlongLinesAndFields) {
+  th::write_file("0.dat", std::string(kHeader) + std::string(299, 'x') +
+                              "2024-01-04,平多,3,3,600000\r\n"  // the remainder is a line
+                              "2024-01-05,开多,1,1,600000600000600000600000\r\n");
+  Call c = deal_call();
+  EXPECT_EQ(deal(c), 0);
+  expect_result(c, {0, 0, 20003, 0, 0, 0, 0}, "split line");
+  EXPECT_EQ(th::log_entries(),
+            (std::vector<std::string>{"Deal  600000", "非相同商品: 600000600000600000*"}));
+}
+
+TEST_F(Trading, DealFilesAndRefusals) {
+  Call c = deal_call();
+  c.arg2(5);
+  EXPECT_EQ(deal(c), -1);
+  for (float r : c.result()) EXPECT_EQ(r, kUntouched);
+  EXPECT_EQ(th::log_entries(), (std::vector<std::string>{
+                                   "Deal  600000", "打开文件失败: " + th::exe_folder() + "5.dat"}));
+  th::clear_log();
+  th::write_ini("[文件名]\n5=成交记录.txt\n");
+  th::write_file("成交记录.txt", "时间,动作\r\n");  // a header only
+  c = deal_call(-1);
+  c.arg2(5);
+  EXPECT_EQ(deal(c), -1);  // a negative start indexes no bar
+  for (float r : c.result()) EXPECT_EQ(r, kUntouched);
+  c = deal_call(3);
+  c.arg2(5);
+  EXPECT_EQ(deal(c), 3);
+  expect_result(c, {kUntouched, kUntouched, kUntouched, 0, 0, 0, 0}, "header only");
+  EXPECT_EQ(th::log_entries(), (std::vector<std::string>{"Deal  600000", "Deal  600000"}));
+}
+
+}  // namespace

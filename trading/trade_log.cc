@@ -1,0 +1,133 @@
+#include "trading/trade_log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "frame/env.h"
+#include "frame/text.h"
+
+namespace vx {
+namespace {
+
+const char kActions[] = "开多平多开空平空";
+
+// Copies field bytes [p, p + n) into dst (cap bytes): line ends dropped,
+// cut at a character boundary to cap - 1 bytes. True when it fit whole.
+bool take_field(const char* p, size_t n, char* dst, size_t cap) {
+  while (n > 0 && (p[n - 1] == '\r' || p[n - 1] == '\n')) --n;
+  size_t keep = gbk_cut_length(p, n, cap - 1);
+  std::memcpy(dst, p, keep);
+  dst[keep] = '\0';
+  return keep == n;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+size_t trade_log_piece_length(const char* p, size_t n, bool at_end) {
+  const size_t most = kTradeLogLineCap - 1;
+  size_t look = n < most ? n : most;
+  const void* lf = std::memchr(p, '\n', look);
+  if (lf) return static_cast<size_t>(static_cast<const char*>(lf) - p) + 1;
+  if (n >= most) return most;
+  return at_end ? n : 0;
+}
+
+void split_deal_line(const char* line, size_t len, DealFields* out) {
+  const void* nul = std::memchr(line, '\0', len);
+  if (nul) len = static_cast<size_t>(static_cast<const char*>(nul) - line);
+  struct Slot {
+    char* buf;
+    size_t cap;
+  } slots[5] = {{out->time_text, sizeof out->time_text},
+                {out->action, sizeof out->action},
+                {out->number2, sizeof out->number2},
+                {out->number3, sizeof out->number3},
+                // room for the "*" the log adds
+                {out->code, sizeof out->code - 1}};
+  for (Slot& s : slots) s.buf[0] = '\0';
+  out->code_whole = true;
+  size_t at = 0;
+  for (int k = 0; k < 5; ++k) {
+    if (at > len) break;  // fewer fields: the rest stay empty
+    const void* comma = std::memchr(line + at, ',', len - at);
+    size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - line) : len;
+    bool whole = take_field(line + at, end - at, slots[k].buf, slots[k].cap);
+    if (k == 4) out->code_whole = whole;
+    at = end + 1;
+  }
+}
+
+int deal_action_code(const char* text) {
+  if (!text[0]) return 0;
+  const char* hit = std::strstr(kActions, text);
+  if (!hit) return 0;
+  return 1 + static_cast<int>(hit - kActions) / 4;
+}
+
+double deal_number(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  size_t digits = 0;
+  while (is_digit(*p)) ++p, ++digits;
+  if (*p == '.') {
+    ++p;
+    while (is_digit(*p)) ++p, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (is_digit(*q)) {
+      while (is_digit(*q)) ++q;
+      p = q;
+    }
+  }
+  // Only the plain decimal form goes to strtod (no hex, no inf or nan words),
+  // so both platforms read the same number.
+  char buf[kDealTextCap];
+  size_t n = static_cast<size_t>(p - start);
+  if (n >= sizeof buf) n = sizeof buf - 1;
+  std::memcpy(buf, start, n);
+  buf[n] = '\0';
+  return std::strtod(buf, nullptr);
+}
+
+float deal_value(const DealFields& f, int mode) {
+  if (mode == 0)
+    return static_cast<float>(deal_action_code(f.action) * 10000.0 + deal_number(f.number2));
+  return static_cast<float>(deal_number(f.number3));
+}
+
+bool deal_time(const char* text, int64_t* t) {
+  int colons = 0;
+  for (const char* p = text; *p; ++p) colons += *p == ':';
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  bool read;
+  if (colons == 0)
+    read = std::sscanf(text, "%4d-%2d-%2d", &y, &mo, &d) == 3;
+  else if (colons == 1)
+    read = std::sscanf(text, "%4d-%2d-%2d %2d:%2d", &y, &mo, &d, &h, &mi) == 5;
+  else
+    read = std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) == 6;
+  if (!read) return false;
+  struct tm fields {};
+  fields.tm_year = y - 1900;
+  fields.tm_mon = mo - 1;
+  fields.tm_mday = d;
+  fields.tm_hour = h;
+  fields.tm_min = mi;
+  fields.tm_sec = s;
+  fields.tm_isdst = -1;
+  int64_t v = Env::Default()->MakeLocalTime(&fields);
+  if (v == -1) return false;
+  *t = v;
+  return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,175 @@
+#include "trading/trading.h"
+
+#include <ctime>
+#include <vector>
+
+#include "frame/args.h"
+#include "frame/env.h"
+#include "frame/file.h"
+#include "frame/log.h"
+#include "frame/paths.h"
+#include "trading/account_file.h"
+
+namespace vx {
+namespace {
+
+// Entries are read in blocks of whole entries; the first block also holds
+// the header. An account file of 2,000 entries takes two reads.
+constexpr size_t kEntriesPerBlock = 1489;
+constexpr size_t kBlockBytes = kEntriesPerBlock * kAccountEntrySize;
+
+// Opens the account file of number n for reading and updating (the host's
+// own mode for it; nothing is written) and reads it block by block, handing
+// each block of entry bytes to fn, which returns false to stop. False when
+// the file cannot be opened or is shorter than its header.
+template <class Fn>
+bool read_account_file(int n, Fn&& fn) {
+  char path[kPathCap];
+  if (!account_file_path(path, n)) return false;
+  File f;
+  if (!f.open(path, "r+b")) return false;
+  std::vector<unsigned char> buf(kAccountHeaderSize + kBlockBytes);
+  size_t got = f.read(buf.data(), buf.size());
+  if (got < kAccountHeaderSize) return false;
+  size_t have = got - kAccountHeaderSize;
+  const unsigned char* at = buf.data() + kAccountHeaderSize;
+  bool more = got == buf.size();
+  for (;;) {
+    if (!fn(at, have - have % kAccountEntrySize)) break;
+    // A short read is the end of the file; a partial entry there is dropped.
+    if (!more) break;
+    have = f.read(buf.data(), kBlockBytes);
+    at = buf.data();
+    more = have == kBlockBytes;
+    if (have == 0) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi) {
+  if (lo < 0 || lo > hi || hi >= ci->count) return -1;
+  const QuoteBar* b = ci->data;
+  if (b[lo].time == t) return lo;
+  if (b[hi].time == t) return hi;
+  if (b[lo].time > t) return lo;
+  if (b[hi].time < t) return -1;
+  // Now bar lo is before t and bar hi after it: the answer, the first bar at
+  // or after t, lies in (lo, hi]. Halve keeping bar a before t and bar z at
+  // or after it, so every path ends on the same bar.
+  int a = lo, z = hi;
+  while (z - a > 1) {
+    int mid = a + (z - a) / 2;
+    if (b[mid].time < t)
+      a = mid;
+    else
+      z = mid;
+  }
+  return z;
+}
+
+bool trade_day_key(int64_t t, int64_t* key) {
+  Env* env = Env::Default();
+  struct tm lt {};
+  if (!env->LocalTime(t, &lt)) return false;
+  lt.tm_hour = 8;
+  lt.tm_min = 0;
+  lt.tm_sec = 0;
+  int64_t k = env->MakeLocalTime(&lt);
+  if (k == -1) return false;
+  *key = k;
+  return true;
+}
+
+void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n) {
+  const int want_kind = mode <= 2 ? 2 : 3;
+  const bool price_mode = mode == 1 || mode == 3;
+  for_each_account_entry(bytes, n, [&](const AccountEntry& e) {
+    if (!account_code_matches(e, ci->label)) return;
+    if (e.entry_kind != want_kind) return;
+    int64_t key = 0;
+    int idx = trade_day_key(e.entry_time, &key) ? FindBarByTime(ci, key, lo, ci->count - 1) : -1;
+    if (idx < 0) {
+      log_text2(ci->label, "投资日期错误");
+      log_text_time("time=", e.entry_time);
+      return;
+    }
+    float& r = ci->result[idx];
+    if (price_mode) {
+      if (r == 0) r = static_cast<float>((1.0 + e.entry_rate) * e.entry_price);
+    } else {
+      r = static_cast<float>(static_cast<double>(r) + e.entry_amount);
+    }
+  });
+}
+
+bool trade_time_entries(tagCALCINFO* ci, int s, uint32_t first, uint32_t last,
+                        const unsigned char* bytes, size_t n) {
+  size_t whole = n / kAccountEntrySize;
+  for (size_t i = 0; i < whole; ++i) {
+    AccountEntry e = decode_account_entry(bytes + i * kAccountEntrySize);
+    uint32_t t = static_cast<uint32_t>(e.entry_time);
+    // The file is in time order: the first entry after the last bar, of
+    // whatever security, ends the scan.
+    if (t > last) return false;
+    if (!account_code_matches(e, ci->label)) continue;
+    if (t < first) continue;
+    if (e.entry_kind != 2 && e.entry_kind != 3) continue;
+    int64_t m = (t - first) / 60;
+    // Past the midday break (11:30 to 13:00) the minutes jump by 90.
+    if (m >= 210) m -= 90;
+    int64_t idx = s + m;
+    if (idx < 0 || idx > ci->count - 1) continue;
+    ci->result[idx] = static_cast<float>(e.entry_kind);
+  }
+  return true;
+}
+
+int Trade_impl(tagCALCINFO* ci) {
+  if (ci->data_type != period::kDay || !ci->param1 || !ci->param2) return -1;
+  float account = 0;
+  if (ci->count <= 0 || !current_value(ci, &account)) return -1;
+  int mode = trunc_int(ci->param2[0]);
+  if (mode < 1 || mode > 4) return -1;
+  // A single-number account argument has no first valid index: the search
+  // starts at bar 0 and the result, filled from there, is valid from 0.
+  const int lo = ci->param1_start >= 0 ? ci->param1_start : 0;
+  bool zeroed = false;
+  bool opened = read_account_file(trunc_int(account), [&](const unsigned char* p, size_t n) {
+    if (!zeroed) {
+      for (int i = 0; i < ci->count; ++i) ci->result[i] = 0;
+      zeroed = true;
+    }
+    trade_entries(ci, mode, lo, p, n);
+    return true;
+  });
+  if (!opened) return -1;
+  return lo;
+}
+
+int TradeTime_impl(tagCALCINFO* ci) {
+  if (ci->data_type != period::kMinuteSeries) return -1;
+  if (!ci->param1 || !ci->param2) {
+    log_text("TradeTime 参数错误\n");
+    return -1;
+  }
+  const int s = ci->param1_start;
+  // Bar s must exist: its time is the base of the minute count.
+  if (s < 0 || s >= ci->count) return -1;
+  const uint32_t base = 28800;  // bar times are local wall-clock seconds (UTC+8)
+  const uint32_t last = static_cast<uint32_t>(ci->data[ci->count - 1].time) - base;
+  const uint32_t first = static_cast<uint32_t>(ci->data[s].time) - base;
+  bool zeroed = false;
+  bool opened = read_account_file(trunc_int(ci->param2[0]), [&](const unsigned char* p, size_t n) {
+    if (!zeroed) {
+      for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
+      zeroed = true;
+    }
+    return trade_time_entries(ci, s, first, last, p, n);
+  });
+  if (!opened) return -1;
+  return s;
+}
+
+}  // namespace vx

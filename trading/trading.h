@@ -1,0 +1,37 @@
+// Investment accounts shown on the bars: the bar search by time, Trade (day
+// bars) and TradeTime (minute series). Plain code over Env: the exports are
+// thin wrappers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/callinfo.h"
+
+namespace vx {
+
+// The bar of time t among bars lo..hi (bar times ascending): the bar of
+// exactly that time; lo when t is before bar lo; the first bar after t when
+// t falls between two bars; -1 when t is after bar hi, or when lo..hi is not
+// a range of bars of the record.
+int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi);
+
+// Day key of an entry: 08:00:00 local time of the local day of t. False
+// when t has no local calendar form or the key cannot be formed.
+bool trade_day_key(int64_t t, int64_t* key);
+
+// Applies the whole entries in bytes[0..n) (entry bytes only) to result
+// for Trade in mode 1..4, searching bars from lo on. Logs the entries whose
+// day has no bar.
+void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n);
+
+// Marks the whole entries in bytes[0..n) for TradeTime, bars from s on;
+// first and last are the times of bars s and count-1 on the entries' base.
+// False once an entry after the last bar ends the scan.
+bool trade_time_entries(tagCALCINFO* ci, int s, uint32_t first, uint32_t last,
+                        const unsigned char* bytes, size_t n);
+
+int Trade_impl(tagCALCINFO* ci);
+int TradeTime_impl(tagCALCINFO* ci);
+
+}  // namespace vx
