@@ -1,0 +1,70 @@
+#include "export/save2mt4.h"
+
+#include <exception>
+#include <string>
+
+#include "export/hst_file.h"
+#include "frame/file.h"
+#include "frame/log.h"
+#include "frame/paths.h"
+#include "frame/settings.h"
+#include "frame/text.h"
+
+namespace vx {
+
+namespace {
+
+const char kWriteFailed[] = "Save2Mt4 写文件失败";
+
+}  // namespace
+
+int save2mt4_impl(tagCALCINFO* ci) {
+  // The folder is taken whole up to the path limit; a value that does not
+  // fit is never cut into another folder's name.
+  char folder[kPathCap];
+  bool folder_ok = read_setting(ini::kPaths, ini::kMt4Path, "", folder, sizeof folder);
+  if (folder_ok && folder[0] == '\0') {
+    log_text("MT4 路径未设置");
+    return -1;
+  }
+
+  char symbol[kHstSymbolCap];
+  const char* code = ci->label;
+  // The symbol field holds 11 characters; a longer code is cut there.
+  std::string whole = std::string(market_prefix(code, ci->is_index != 0, PrefixForm::kFull)) + code;
+  copy_cut(symbol, sizeof symbol, whole.c_str());
+
+  int minutes = hst_period_minutes(ci->data_type);
+  if (minutes == 0) return -1;
+
+  char name[64];
+  TextBuf(name, sizeof name).add(symbol).add_int(minutes).add(".HST");
+  char path[kPathCap];
+  // The symbol comes from the host's code: it must stay one file name in
+  // the history folder.
+  if (!folder_ok || !is_plain_name(symbol) ||
+      !TextBuf(path, sizeof path).add(folder).add(name).ok()) {
+    log_text2(kWriteFailed, (std::string(folder) + name).c_str());
+    return -1;
+  }
+
+  int count = ci->count > 0 ? ci->count : 0;
+  int first = ci->param1_start < 0 ? 0 : ci->param1_start;
+  std::string bytes;
+  try {
+    bytes = build_hst(symbol, minutes, ci->data, first, count);
+  } catch (const std::exception&) {
+    log_text2(kWriteFailed, path);
+    return -1;
+  }
+  // Written beside the old file and put in its place in one step: a failed
+  // write leaves the previous history intact.
+  if (!replace_file(path, bytes.data(), bytes.size())) {
+    log_text2(kWriteFailed, path);
+    return -1;
+  }
+  for (int i = first; i < count; ++i) ci->result[i] = ci->data[i].high;
+  return first;
+}
+
+}  // namespace vx
