@@ -34,7 +34,7 @@ bool title_contains(HWND w, const char* text) {
 bool usable_name(const char* name) {
   if (is_plain_name(name)) return true;
   char line[kLineCap];
-  TextBuf(line, sizeof line).add("get_alarm_data 名称不可用,跳过:");
+  TextBuf(line, sizeof line).add("get_alarm_data 名称不可用,跳过: ");
   size_t have = std::strlen(line);
   copy_cut(line + have, sizeof line - have, name);
   log_text(line);

@@ -57,14 +57,33 @@ void set_cell(HWND list, int row, int col, const std::string& text) {
 }
 
 // Rows travel to a second process in an environment variable: cells
-// separated by \x1f, rows by \x1e.
-std::string encode(const std::vector<Row>& rows) {
+// separated by \x1f, rows by \x1e, all in hex (Wine cuts the GBK text of
+// a variable read back by its count of characters).
+std::string to_hex(const std::string& s) {
+  std::string hex;
+  for (unsigned char c : s) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  return hex;
+}
+
+std::string from_hex(const std::string& hex) {
   std::string s;
-  for (const Row& r : rows) s += r.code + '\x1f' + r.kind + '\x1f' + r.time + '\x1f' + r.value + '\x1e';
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    s += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
   return s;
 }
 
-std::vector<Row> decode(const std::string& s) {
+std::string encode(const std::vector<Row>& rows) {
+  std::string s;
+  for (const Row& r : rows) s += r.code + '\x1f' + r.kind + '\x1f' + r.time + '\x1f' + r.value + '\x1e';
+  return to_hex(s);
+}
+
+std::vector<Row> decode(const std::string& hex) {
+  std::string s = from_hex(hex);
   std::vector<Row> rows;
   size_t pos = 0;
   while (pos < s.size()) {
@@ -101,7 +120,7 @@ struct PlayerMain {
     HANDLE quit = OpenEventA(SYNCHRONIZE, FALSE, quit_name.c_str());
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, env("VX_PLAY_READY").c_str());
     if (!quit || !ready) ExitProcess(1000);
-    make_alert_window(env("VX_PLAY_TITLE").c_str(), decode(env("VX_PLAY_ROWS")));
+    make_alert_window(from_hex(env("VX_PLAY_TITLE")).c_str(), decode(env("VX_PLAY_ROWS")));
     SetEvent(ready);
     while (MsgWaitForMultipleObjects(1, &quit, FALSE, 30000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
       MSG m;
@@ -215,7 +234,7 @@ Player::Player(const std::string& exe, const char* title, const std::vector<Row>
   quit_ = CreateEventA(nullptr, TRUE, FALSE, quit_name);
   SetEnvironmentVariableA("VX_PLAY_QUIT", quit_name);
   SetEnvironmentVariableA("VX_PLAY_READY", ready_name);
-  SetEnvironmentVariableA("VX_PLAY_TITLE", title);
+  SetEnvironmentVariableA("VX_PLAY_TITLE", to_hex(title).c_str());
   SetEnvironmentVariableA("VX_PLAY_ROWS", encode(rows).c_str());
   STARTUPINFOA si{};
   si.cb = sizeof si;
