@@ -2,6 +2,12 @@
 
 #include "frame/text.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace vx {
 
 bool File::open(const char* path, const char* mode) {
@@ -28,6 +34,20 @@ long File::size() {
   long end = std::ftell(f_);
   std::fseek(f_, here, SEEK_SET);
   return end;
+}
+
+bool File::unbuffered() { return f_ && std::setvbuf(f_, nullptr, _IONBF, 0) == 0; }
+
+bool File::flush() { return f_ && std::fflush(f_) == 0; }
+
+bool File::truncate(long size) {
+  if (!f_ || size < 0) return false;
+  std::fflush(f_);  // a failed flush leaves fewer bytes, cut all the same
+#if defined(_WIN32)
+  return _chsize(_fileno(f_), size) == 0;
+#else
+  return ftruncate(fileno(f_), size) == 0;
+#endif
 }
 
 bool File::close() {

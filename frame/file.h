@@ -31,6 +31,15 @@ class File {
   // File size from the current position's file; -1 when unknown. Leaves the
   // position where it was.
   long size();
+  // Turns off the stream's buffer (call right after open): every read and
+  // write then goes straight to the file, so nothing is left over in a buffer
+  // after a failed write.
+  bool unbuffered();
+  // Pushes buffered writes to the file; false when they did not all go.
+  bool flush();
+  // Cuts the file to size bytes (after flushing), so a write that failed
+  // part-way leaves no bytes behind. False when it could not be done.
+  bool truncate(long size);
   // Closes; false when the file was not open or what was written did not
   // all reach it.
   bool close();

@@ -1,0 +1,220 @@
+// Whole-market sweeps of the block exports and LableGet through VORNEX.dll:
+// 5,000 calls, each for another security, every call timed, beside the floor
+// measured in the same run: what the call cannot avoid, done with plain
+// Win32 calls (the settings keys it reads through the profile-string reader,
+// and opening, reading and closing the same file; for LableGet one plain
+// sequential read of the whole file). Each scenario prints one line ending
+// "ratio=R target=1.5", R being the median call over the median floor; the
+// sweeps are repeated and the median of the repeats is reported.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testhost/call.h"
+#include "testhost/hostdir.h"
+#include "testhost/plugin.h"
+
+namespace {
+
+constexpr int kSweep = 5000;
+constexpr int kRepeats = 3;
+constexpr double kTarget = 1.5;
+
+double now_us() {
+  static LARGE_INTEGER freq = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(freq.QuadPart);
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string ini_path() { return th::exe_folder() + "VORNEX.ini"; }
+
+// The settings keys the block exports read.
+void read_block_settings(int block) {
+  char root[MAX_PATH], name[MAX_PATH], key[16], def[32];
+  GetPrivateProfileStringA("路径", "BLOCK_PATH", th::exe_folder().c_str(), root, sizeof root,
+                           ini_path().c_str());
+  std::snprintf(key, sizeof key, "%d", block);
+  std::snprintf(def, sizeof def, "自选股%d", block);
+  GetPrivateProfileStringA("板块名", key, def, name, sizeof name, ini_path().c_str());
+}
+
+// Opens, reads whole (in blocks of `chunk` bytes) and closes a file.
+size_t plain_read(const std::string& path, std::vector<char>& buf) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  size_t total = 0;
+  DWORD got = 0;
+  while (ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr) && got > 0)
+    total += got;
+  CloseHandle(h);
+  return total;
+}
+
+struct Figures {
+  double call_us, floor_us;
+};
+
+void report(const char* scenario, const std::vector<Figures>& runs, const char* note) {
+  std::vector<double> calls, floors, ratios;
+  for (const auto& r : runs) {
+    calls.push_back(r.call_us);
+    floors.push_back(r.floor_us);
+    ratios.push_back(r.call_us / r.floor_us);
+  }
+  std::printf("%-16s calls=%d runs=%d call_us=%.1f floor_us=%.1f %s ratio=%.2f target=%.1f\n",
+              scenario, kSweep, kRepeats, median(calls), median(floors), note, median(ratios),
+              kTarget);
+  std::fflush(stdout);
+}
+
+std::string code6(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06d", n);
+  return buf;
+}
+
+std::string stkinfo_image(long first_record, size_t record_size, int count, int first_code) {
+  std::string s(static_cast<size_t>(first_record), '\0');
+  std::memcpy(&s[8], &count, 4);
+  std::string rec(record_size, '\x20');
+  for (int i = 0; i < count; ++i) {
+    std::string code = code6(first_code + i);
+    std::memset(&rec[0], 0, 16);
+    std::memcpy(&rec[0], code.c_str(), code.size() + 1);
+    rec[271] = static_cast<char>(i % 256);
+    s += rec;
+  }
+  return s;
+}
+
+class Bench {
+ public:
+  th::Plugin dll{th::vornex_path()};
+  std::vector<char> read_buf = std::vector<char>(64 * 1024);
+
+  // save2blk: 5,000 securities appended to block 1, which grows to 5,000
+  // entries. Floor: the settings keys and a plain read of the block as it
+  // stands before the call.
+  Figures save2blk_sweep() {
+    const std::string blk = th::exe_folder() + "userdata\\block\\自选股1.BLK";
+    DeleteFileA(blk.c_str());
+    std::vector<double> calls, floors;
+    for (int i = 0; i < kSweep; ++i) {
+      double t0 = now_us();
+      read_block_settings(1);
+      plain_read(blk, read_buf);
+      double t1 = now_us();
+      th::Call c(bars_);
+      c.code(code6(600000 + i)).number(1).arg2(1);
+      double t2 = now_us();
+      dll.call("_save2blk@4", c.record());
+      double t3 = now_us();
+      if (c.result()[bars_.size() - 1] != static_cast<float>(i + 1)) {
+        std::printf("save2blk: unexpected count %g at %d\n", c.result()[bars_.size() - 1], i);
+        std::exit(1);
+      }
+      floors.push_back(t1 - t0);
+      calls.push_back(t3 - t2);
+    }
+    return {median(calls), median(floors)};
+  }
+
+  // bknumb of block 1 (5,000 entries) from 5,000 securities.
+  Figures bknumb_sweep() {
+    const std::string blk = th::exe_folder() + "userdata\\block\\自选股1.BLK";
+    std::vector<double> calls, floors;
+    for (int i = 0; i < kSweep; ++i) {
+      double t0 = now_us();
+      read_block_settings(1);
+      plain_read(blk, read_buf);
+      double t1 = now_us();
+      th::Call c(bars_);
+      c.code(code6(600000 + i)).number(1);
+      double t2 = now_us();
+      dll.call("?bknumb@@YGHPAUtagCALCINFO@@@Z", c.record());
+      double t3 = now_us();
+      if (c.result()[bars_.size() - 1] != static_cast<float>(kSweep)) {
+        std::printf("bknumb: unexpected count %g\n", c.result()[bars_.size() - 1]);
+        std::exit(1);
+      }
+      floors.push_back(t1 - t0);
+      calls.push_back(t3 - t2);
+    }
+    return {median(calls), median(floors)};
+  }
+
+  // LableGet for 5,000 securities spread over the file's 6,000 records.
+  // Floor: one plain sequential read of the whole file (every `floor_every`
+  // calls, the file being large).
+  Figures lableget_sweep(const std::string& file, int first_code, int floor_every) {
+    std::vector<double> calls, floors;
+    for (int i = 0; i < kSweep; ++i) {
+      if (i % floor_every == 0) {
+        double t0 = now_us();
+        plain_read(file, read_buf);
+        floors.push_back(now_us() - t0);
+      }
+      int record = static_cast<int>(static_cast<long long>(i) * 6000 / kSweep);
+      th::Call c(bars_);
+      c.code(code6(first_code + record));
+      double t2 = now_us();
+      int r = dll.call("_LableGet@4", c.record());
+      double t3 = now_us();
+      if (r != static_cast<int>(bars_.size()) - 1 ||
+          c.result()[bars_.size() - 1] != static_cast<float>(static_cast<int8_t>(record % 256))) {
+        std::printf("LableGet: unexpected answer for record %d\n", record);
+        std::exit(1);
+      }
+      calls.push_back(t3 - t2);
+    }
+    return {median(calls), median(floors)};
+  }
+
+ private:
+  std::vector<QuoteBar> bars_ = th::daily_bars(th::utc(2024, 1, 2), std::vector<float>(250, 10));
+};
+
+}  // namespace
+
+int main() {
+  th::reset_host_dir();
+  th::make_dirs("userdata\\block");
+  // A settings file as users keep one: the roots and a few block names.
+  th::write_ini("[路径]\r\nBLOCK_PATH=" + th::exe_folder() + "\r\nPATH=" + th::exe_folder() +
+                "\r\n[板块名]\r\n7=Favourites\r\n8=Watch\r\n");
+  th::write_file("data\\SH\\STKINFO70.DAT", stkinfo_image(17574, 320, 6000, 600000));
+  th::write_file("data\\SZ\\STKINFO60.DAT", stkinfo_image(11259470, 273, 6000, 0));
+  Bench b;
+  if (!b.dll.loaded()) {
+    std::printf("cannot load VORNEX.dll\n");
+    return 1;
+  }
+  std::vector<Figures> add, count, l70, l60;
+  for (int r = 0; r < kRepeats; ++r) {
+    add.push_back(b.save2blk_sweep());
+    count.push_back(b.bknumb_sweep());
+    l70.push_back(b.lableget_sweep(th::exe_folder() + "data\\SH\\STKINFO70.DAT", 600000, 1));
+    l60.push_back(b.lableget_sweep(th::exe_folder() + "data\\SZ\\STKINFO60.DAT", 0, 10));
+  }
+  report("save2blk", add, "block=0..5000_entries");
+  report("bknumb", count, "block=5000_entries");
+  report("LableGet_70", l70, "records=6000");
+  report("LableGet_60", l60, "records=6000_at_10.7MB");
+  return 0;
+}

@@ -1,0 +1,263 @@
+#include "blocks/blocks.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "blocks/block_file.h"
+#include "blocks/save2blk0.h"
+#include "frame/args.h"
+#include "frame/env.h"
+#include "frame/file.h"
+#include "frame/log.h"
+#include "frame/paths.h"
+#include "frame/text.h"
+
+namespace vx {
+namespace {
+
+// The whole file through an open handle. False when its size cannot be had
+// or fewer bytes arrive than it holds: a block is never rewritten from a
+// partial read.
+bool read_whole(File& f, std::string* out) {
+  long n = f.size();
+  if (n < 0) return false;
+  out->assign(static_cast<size_t>(n), '\0');
+  return n == 0 || f.read(&(*out)[0], static_cast<size_t>(n)) == static_cast<size_t>(n);
+}
+
+bool write_image(const char* path, uint32_t header, const std::vector<BlockEntry>& entries) {
+  std::string image = encode_block(header, entries);
+  return replace_file(path, image.data(), image.size());
+}
+
+}  // namespace
+
+AddResult add_to_block(const char* path, const std::string& entry_code, bool front) {
+  const BlockEntry entry = make_block_entry(entry_code);
+  if (!Env::Default()->PathExists(path)) {
+    if (!write_image(path, BLOCK_MAGIC, {entry})) return {AddOutcome::kCreateFailed, 0};
+    return {AddOutcome::kAdded, 1};
+  }
+
+  // One handle for reading and, on the common path, appending. Unbuffered,
+  // so the whole file comes in one read and a failed append leaves nothing
+  // behind in a stream buffer.
+  File f;
+  std::string bytes;
+  if (!f.open(path, "r+b")) return {AddOutcome::kOpenFailed, 0};
+  f.unbuffered();
+  if (!read_whole(f, &bytes)) return {AddOutcome::kOpenFailed, 0};
+  BlockFile block = parse_block(bytes.data(), bytes.size());
+  const size_t n = block.entries.size();
+
+  if (n == 0) {
+    f.close();
+    if (!write_image(path, BLOCK_MAGIC, {entry})) return {AddOutcome::kRecreateFailed, 0};
+    return {AddOutcome::kAdded, 1};
+  }
+  if (find_block_entry(block.entries, entry_code) >= 0) return {AddOutcome::kPresent, n};
+
+  if (front) {
+    f.close();
+    std::vector<BlockEntry> all;
+    all.reserve(n + 1);
+    all.push_back(entry);
+    all.insert(all.end(), block.entries.begin(), block.entries.end());
+    if (!write_image(path, BLOCK_MAGIC, all)) return {AddOutcome::kFrontFailed, 0};
+    return {AddOutcome::kAdded, n + 1};
+  }
+
+  if (block.tail_bytes == 0) {
+    // Header and whole entries: the entry goes at the end in one write. If
+    // it does not go in whole, the file is cut back to its old length, so no
+    // partial entry stays. (Should even that fail, the fragment is not a
+    // whole entry: no reader counts it and the next add rewrites over it.)
+    const long end = static_cast<long>(bytes.size());
+    if (!f.seek(end, SEEK_SET) || !f.write(&entry, sizeof entry) || !f.flush()) {
+      f.truncate(end);
+      f.close();
+      return {AddOutcome::kAppendFailed, 0};
+    }
+    if (!f.close()) return {AddOutcome::kAppendFailed, 0};
+    return {AddOutcome::kAdded, n + 1};
+  }
+
+  // A truncated file: an entry written behind the stray bytes would be read
+  // out of step. Write the whole entries and the new one anew, header kept.
+  f.close();
+  block.entries.push_back(entry);
+  if (!write_image(path, block.header, block.entries)) return {AddOutcome::kAppendFailed, 0};
+  return {AddOutcome::kAdded, n + 1};
+}
+
+RemoveOutcome remove_from_block(const char* path, const std::string& entry_code) {
+  File f;
+  std::string bytes;
+  if (!f.open(path, "r+b")) return RemoveOutcome::kOpenFailed;
+  f.unbuffered();
+  if (!read_whole(f, &bytes)) return RemoveOutcome::kOpenFailed;
+  f.close();
+  BlockFile block = parse_block(bytes.data(), bytes.size());
+  long at = find_block_entry(block.entries, entry_code);
+  if (at < 0) return RemoveOutcome::kNotListed;
+  block.entries.erase(block.entries.begin() + at);
+  if (!write_image(path, BLOCK_MAGIC, block.entries)) return RemoveOutcome::kWriteFailed;
+  return RemoveOutcome::kRemoved;
+}
+
+long Sknumber_in_block(const char* path) {
+  File f;
+  if (!f.open(path, "rb")) {
+    log_text3("Sknumber_in_block 打开文件", path, "失败");
+    return 0;
+  }
+  long n = f.size();
+  if (n < 0) {  // no size to be had: count what can be read
+    std::string bytes;
+    char buf[65536];
+    size_t got;
+    while ((got = f.read(buf, sizeof buf)) > 0) bytes.append(buf, got);
+    return static_cast<long>(block_entry_count(bytes.size()));
+  }
+  return static_cast<long>(block_entry_count(static_cast<size_t>(n)));
+}
+
+namespace {
+
+// The condition of save2blk and del2blk: true when the call goes on. Writes
+// 0 into the last slot when the condition is below 1 or not a number.
+bool condition_holds(tagCALCINFO* ci) {
+  float v = 0;
+  if (current_value(ci, &v) && v >= 1) return true;
+  set_last(ci, 0);
+  return false;
+}
+
+}  // namespace
+
+int save2blk_impl(tagCALCINFO* ci) {
+  if (!ci->param1 || !ci->param2) {
+    log_text("\nsave2blk 参数错误");
+    return -1;
+  }
+  if (ci->count <= 0) return -1;  // no last slot to report in
+  if (!condition_holds(ci)) return last_index(ci);
+
+  const std::string code = block_entry_code(ci->label);
+  char path[kPathCap];
+  if (!block_path_by_number(path, trunc_int(ci->param2[0]))) {
+    log_text3(path, code.c_str(), "save2blk 打开失败:");
+    set_last(ci, 0);
+    return last_index(ci);
+  }
+  AddResult r = add_to_block(path, code, ci->param3 && ci->param3[0] > 0);
+  switch (r.outcome) {
+    case AddOutcome::kAdded:
+    case AddOutcome::kPresent:
+      set_last(ci, static_cast<float>(r.count));
+      break;
+    case AddOutcome::kCreateFailed:
+      log_text3(" save2blk 重建板块失败:", code.c_str(), path);
+      set_last(ci, 0);
+      break;
+    case AddOutcome::kOpenFailed:
+      log_text3(path, code.c_str(), "save2blk 打开失败:");
+      set_last(ci, 0);
+      break;
+    case AddOutcome::kRecreateFailed:
+      log_text3(code.c_str(), path, " +NG 重新打开失败0");
+      set_last(ci, 0);
+      break;
+    case AddOutcome::kFrontFailed:
+      log_text3(path, code.c_str(), " +NG 重建板块失败3");
+      set_last(ci, 0);
+      break;
+    case AddOutcome::kAppendFailed:
+      log_text2(path, " save2blk 重新打开 添加失败3");
+      return -1;
+  }
+  return last_index(ci);
+}
+
+int del2blk_impl(tagCALCINFO* ci) {
+  if (!ci->param1 || !ci->param2) {
+    log_text("\nsave2blk 参数错误");
+    return -1;
+  }
+  if (ci->count <= 0) return -1;
+  if (!condition_holds(ci)) return last_index(ci);
+
+  const std::string code = block_entry_code(ci->label);
+  char path[kPathCap];
+  if (!block_path_by_number(path, trunc_int(ci->param2[0]))) {
+    log_text3(path, code.c_str(), " -NG 打开板块失败");
+    return -1;
+  }
+  switch (remove_from_block(path, code)) {
+    case RemoveOutcome::kRemoved:
+      return 0;
+    case RemoveOutcome::kOpenFailed:
+      log_text3(path, code.c_str(), " -NG 打开板块失败");
+      return -1;
+    case RemoveOutcome::kNotListed:
+      return -1;
+    case RemoveOutcome::kWriteFailed:
+      log_text2("Del2blk 写文件失败", path);
+      return -1;
+  }
+  return -1;
+}
+
+int bknumb_impl(tagCALCINFO* ci) {
+  if (ci->count <= 0) return -1;
+  long long n = 0;
+  float v = 0;
+  if (ci->param1 && current_value(ci, &v)) n = trunc_int(v);
+  char path[kPathCap];
+  block_path_by_number(path, n);  // an empty path fails to open and is logged as such
+  set_last(ci, static_cast<float>(Sknumber_in_block(path)));
+  return last_index(ci);
+}
+
+}  // namespace vx
+
+int save2blk0(const char* code, const char* block_name, int front) {
+  using namespace vx;
+  if (!code || !code[0]) {
+    log_text("save2blk0 参数错误");
+    return -1;
+  }
+  if (!is_plain_name(block_name)) {
+    log_text2("save2blk0 板块名不合法:", block_name ? block_name : "");
+    return -1;
+  }
+  const std::string entry = block_entry_code(code);
+  char path[kPathCap];
+  if (!block_path_by_name(path, block_name)) {
+    log_text3(path, entry.c_str(), "save2blk0 打开失败:");
+    return -1;
+  }
+  AddResult r = add_to_block(path, entry, front != 0);
+  switch (r.outcome) {
+    case AddOutcome::kAdded:
+      return 0;
+    case AddOutcome::kPresent:
+      return -1;
+    case AddOutcome::kCreateFailed:
+      log_text3(" save2blk0 重建板块失败:", entry.c_str(), path);
+      return -1;
+    case AddOutcome::kOpenFailed:
+      log_text3(path, entry.c_str(), "save2blk0 打开失败:");
+      return -1;
+    case AddOutcome::kRecreateFailed:
+      log_text3(entry.c_str(), path, " +NG save2blk0 重新打开失败0");
+      return -1;
+    case AddOutcome::kFrontFailed:
+      log_text3(path, entry.c_str(), " +NG 重建板块失败3");
+      return -1;
+    case AddOutcome::kAppendFailed:
+      log_text2(path, " save2blk 重新打开 添加失败3");
+      return -1;
+  }
+  return -1;
+}
