@@ -19,9 +19,9 @@ const char kWriteFailed[] = "Save2Mt4 写文件失败";
 }  // namespace
 
 int save2mt4_impl(tagCALCINFO* ci) {
-  // The folder is taken whole up to the path limit; a value that does not
-  // fit is never cut into another folder's name.
-  char folder[kPathCap];
+  // At most 99 characters; a longer value is refused, never cut into the
+  // name of another folder.
+  char folder[100];
   bool folder_ok = read_setting(ini::kPaths, ini::kMt4Path, "", folder, sizeof folder);
   if (folder_ok && folder[0] == '\0') {
     log_text("MT4 路径未设置");

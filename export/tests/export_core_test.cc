@@ -301,7 +301,7 @@ TEST_F(Save2Mt4, NoBarsAndNegativeStarts) {
 }
 
 TEST_F(Save2Mt4, Refusals) {
-  const std::string long_path(300, 'a');
+  const std::string long_path(100, 'a');  // one more than the setting holds
   struct {
     const char* what;
     const char* mt4_path;  // null: key missing
@@ -318,7 +318,7 @@ TEST_F(Save2Mt4, Refusals) {
        {"Save2Mt4 写文件失败 D:\\nowhere\\SH6000001440.HST"}},
       {"code that leaves the folder", "D:\\mt4\\", period::kDay, "\\..\\x",
        {"Save2Mt4 写文件失败 D:\\mt4\\HK\\..\\x1440.HST"}},
-      {"MT4_PATH too long for a path", long_path.c_str(), period::kDay, "600000",
+      {"MT4_PATH too long", long_path.c_str(), period::kDay, "600000",
        {"Save2Mt4 写文件失败 SH6000001440.HST"}},
   };
   for (const auto& c : cases) {
