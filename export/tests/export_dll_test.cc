@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "testhost/call.h"
+#include "testhost/guarded.h"
 #include "testhost/hostdir.h"
 #include "testhost/plugin.h"
 
@@ -392,6 +396,139 @@ TEST_F(QuoteDb, ReadStkinfoOfTheWrongShapeTouchesNothing) {
   c.no_arg3().number(5);
   EXPECT_EQ(call(kReadStkinfo, c), 0);
   EXPECT_TRUE(th::log_entries().empty());
+}
+
+// ------------------------------------------------- hostile call records
+
+// The three exports with their whole work enabled (a history folder, a
+// database with its tables), on call records whose arrays lie against
+// no-access pages: any access outside them faults, and the handler names
+// the case.
+struct Hostile {
+  std::string what;
+  int count = 30, start = 0, data_type = 8;
+  std::string label = "600000";
+  enum { kPlain, kNaN, kInf, kNegInf, kExtremeTimes, kZeroTimes } bars = kPlain;
+};
+
+std::string g_case;
+const std::vector<const th::GuardedBlock*>* g_blocks = nullptr;
+
+LONG CALLBACK on_fault(EXCEPTION_POINTERS* ep) {
+  DWORD code = ep->ExceptionRecord->ExceptionCode;
+  if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_INT_DIVIDE_BY_ZERO)
+    return EXCEPTION_CONTINUE_SEARCH;
+  const void* addr = reinterpret_cast<const void*>(ep->ExceptionRecord->ExceptionInformation[1]);
+  bool guard = false;
+  if (g_blocks)
+    for (auto* b : *g_blocks) guard = guard || b->in_guard(addr);
+  std::fprintf(stderr, "\nFAULT 0x%08lx in %s: %s at %p\n", static_cast<unsigned long>(code),
+               g_case.c_str(), guard ? "access outside the host's arrays" : "crash", addr);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), 3);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+std::vector<Hostile> hostile_shapes() {
+  std::vector<Hostile> out;
+  for (int count : {0, 1, 30})
+    for (int start : {-100, -1, 0, count, count + 5}) {
+      Hostile h;
+      h.count = count;
+      h.start = start;
+      h.what = "count " + std::to_string(count) + ", start " + std::to_string(start);
+      out.push_back(h);
+    }
+  const char* bar_names[] = {"", "NaN bars", "infinite bars", "-infinite bars", "extreme times",
+                             "zero times"};
+  for (int k = Hostile::kNaN; k <= Hostile::kZeroTimes; ++k) {
+    Hostile h;
+    h.bars = static_cast<decltype(h.bars)>(k);
+    h.what = bar_names[k];
+    out.push_back(h);
+  }
+  for (const char* label : {"", "12345678901234567890", "中文代码", "..\\..\\x", "a:b"}) {
+    Hostile h;
+    h.label = label;
+    h.what = std::string("label '") + label + "'";
+    out.push_back(h);
+  }
+  for (int type : {0, 9, 10, 11, -1, 3}) {
+    Hostile h;
+    h.data_type = type;
+    h.what = "type " + std::to_string(type);
+    out.push_back(h);
+  }
+  return out;
+}
+
+class HostileCalls : public QuoteDb {
+ protected:
+  void SetUp() override {
+    QuoteDb::SetUp();
+    th::make_dirs("mt4");
+    th::write_ini("[路径]\r\nMT4_PATH=" + th::exe_folder() + "mt4\\\r\n[数据库]\r\nODBC=" +
+                  connection + "\r\n");
+  }
+};
+
+TEST_F(HostileCalls, StayInsideTheHostsArrays) {
+  PVOID handler = AddVectoredExceptionHandler(1, on_fault);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  int calls = 0;
+  for (th::GuardSide side : {th::GuardSide::kAfterEnd, th::GuardSide::kBeforeStart}) {
+    for (const Hostile& h : hostile_shapes()) {
+      th::GuardedText label(h.label, side);
+      th::GuardedBlock bars(sizeof(QuoteBar) * h.count, side), result(sizeof(float) * h.count, side),
+          p1(sizeof(float) * h.count, side), p2(sizeof(float), side);
+      std::vector<const th::GuardedBlock*> blocks = {&bars, &result, &p1, &p2};
+      g_blocks = &blocks;
+      auto* b = static_cast<QuoteBar*>(bars.data());
+      auto* r = static_cast<float*>(result.data());
+      for (int i = 0; i < h.count; ++i) {
+        float v = 10.0f + static_cast<float>(i % 7);
+        if (h.bars == Hostile::kNaN) v = nan;
+        if (h.bars == Hostile::kInf) v = inf;
+        if (h.bars == Hostile::kNegInf) v = -inf;
+        QuoteBar q{};
+        q.time = static_cast<int32_t>(th::utc(2024, 1, 2) + i * 86400);
+        if (h.bars == Hostile::kExtremeTimes) q.time = (i % 2) ? INT_MAX - i : INT_MIN + i;
+        if (h.bars == Hostile::kZeroTimes) q.time = 0;
+        q.open = q.high = q.low = q.close = q.volume = q.amount = v;
+        b[i] = q;
+        static_cast<float*>(p1.data())[i] = v;
+      }
+      *static_cast<float*>(p2.data()) = 1;
+      for (const char* name : {kSave2Mt4, kSaveHQ, kReadStkinfo}) {
+        for (int i = 0; i < h.count; ++i) r[i] = kUntouched;
+        tagCALCINFO ci{};
+        ci.label = label.c_str();
+        ci.count = h.count;
+        ci.data = b;
+        ci.param1_start = h.start;
+        ci.param1 = static_cast<float*>(p1.data());
+        ci.param2 = static_cast<float*>(p2.data());
+        ci.result = r;
+        ci.data_type = h.data_type;
+        g_case = std::string(name) + ", " + h.what;
+        int ret = dll.call(name, &ci);
+        ++calls;
+        EXPECT_GE(ret, -1) << g_case;
+        // Only the exported bars' slots, or the last one, may change.
+        int first = h.start < 0 ? 0 : h.start;
+        for (int i = 0; i < h.count; ++i) {
+          bool may = name == kSave2Mt4 ? i >= first : (name == kSaveHQ && i == h.count - 1);
+          if (!may) {
+            EXPECT_EQ(r[i], kUntouched) << g_case << ", slot " << i;
+          }
+        }
+      }
+      g_blocks = nullptr;
+    }
+  }
+  RemoveVectoredExceptionHandler(handler);
+  std::printf("hostile quote export calls: %d\n", calls);
 }
 
 }  // namespace
