@@ -215,6 +215,28 @@ TEST(Dump, EveryPrefixOfAValidFileDecodesOrReportsDamageInsideIt) {
   }
 }
 
+TEST(Dump, CorruptedBytesAnywhereNeverLeadOutsideTheFile) {
+  struct Case {
+    std::string bytes;
+    DumpKind kind;
+  } cases[] = {{block_file(), DumpKind::kBlock},     {data_file(), DumpKind::kData},
+               {alert_file(), DumpKind::kAlert},     {account_file(), DumpKind::kAccount},
+               {hst_file(), DumpKind::kHst},         {stkinfo70(2, 2), DumpKind::kStkinfo70},
+               {Writer().i32(1709251200).i32(1).f32(2).b, DumpKind::kFb}};
+  for (const Case& c : cases) {
+    if (!cli::dump_kind_available(c.kind)) continue;
+    // Counts, kinds and sizes live in the first bytes; records further on.
+    for (size_t at = 0; at < c.bytes.size(); at += (at < 700 ? 1 : 101)) {
+      for (unsigned char v : {0x00, 0x7F, 0xFF}) {
+        std::string b = c.bytes;
+        b[at] = static_cast<char>(v);
+        cli::DumpResult r = dump(b, c.kind, at % 2 == 0, at % 3 == 0 ? "600000" : "");
+        EXPECT_LE(r.damaged_at, static_cast<long>(b.size())) << at;
+      }
+    }
+  }
+}
+
 TEST(Dump, KindsFollowFileNames) {
   struct Case {
     const char* path;
