@@ -122,7 +122,7 @@ std::string plot_svg(const PlotInput& in, bool pivot_marks) {
   int every = std::max(1, static_cast<int>(90 / std::max(l.step(), 1.0)));
   for (int i = 0; i < n; i += every) {
     std::string t = civil_text(in.bars[i].time, in.intraday);
-    if (in.intraday && t.size() > 5) t = t.substr(5, 11);  // MM-DD HH:MM
+    if (in.intraday && t.size() > 5) t = t.substr(5);  // MM-DD HH:MM:SS
     s += "<text x=\"" + num(l.bar_x(i)) + "\" y=\"" + num(l.top + l.height + 16) +
          "\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"10\">" + t +
          "</text>\n";
