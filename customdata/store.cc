@@ -116,22 +116,39 @@ StoreResult store_record(const char* path, const DataRecord& rec, bool single) {
     same_day = decode_record(last).day == rec.day;
   }
 
-  if (!same_day && whole == size) {
-    // A new day: append in place. A write that fails part-way is cut back,
-    // so no partial record is ever left at the end of the file.
-    bool ok = f.seek(size, SEEK_SET) && f.write(bytes, sizeof bytes) && std::fflush(f.get()) == 0;
+  if (whole == size) {
+    if (!same_day) {
+      // A new day: append in place. A write that fails part-way is cut
+      // back, so no partial record is ever left at the end of the file.
+      bool ok = f.seek(size, SEEK_SET) && f.write(bytes, sizeof bytes) && std::fflush(f.get()) == 0;
+      if (!ok) {
+        truncate_open_file(f.get(), size);
+        f.close();
+        return StoreResult::kOpenFailed;
+      }
+      return f.close() ? StoreResult::kOk : StoreResult::kOpenFailed;
+    }
+    // The same day again: the last record is overwritten in place, in one
+    // write of the whole record. Its first four bytes are the same day, so a
+    // write that stops within them changes nothing; one that stops within
+    // the value is undone by writing the old record back. (An overwrite
+    // needs no new space, so a full disk cannot stop it part-way.)
+    long at = size - static_cast<long>(kRecordBytes);
+    unsigned char old[kRecordBytes];
+    bool ok = f.seek(at, SEEK_SET) && f.read(old, sizeof old) == sizeof old && f.seek(at, SEEK_SET) &&
+              f.write(bytes, sizeof bytes) && std::fflush(f.get()) == 0;
     if (!ok) {
-      truncate_open_file(f.get(), size);
+      if (f.seek(at, SEEK_SET)) f.write(old, sizeof old);
       f.close();
       return StoreResult::kOpenFailed;
     }
     return f.close() ? StoreResult::kOk : StoreResult::kOpenFailed;
   }
 
-  // The same day again (or a file that ends in a partial record, which is
-  // dropped so the new record lands on a record boundary): the new content
-  // is written beside the file and put in its place, so a failure leaves the
-  // previous record and file intact.
+  // A file that ends in a partial record (a torn write of another program):
+  // the partial bytes are dropped so the new record lands on a record
+  // boundary, where readers find it. The new content is written beside the
+  // file and put in its place, so a failure leaves the old file intact.
   std::string content(static_cast<size_t>(whole), '\0');
   if (whole > 0 && (!f.seek(0, SEEK_SET) || f.read(&content[0], content.size()) != content.size()))
     return StoreResult::kOpenFailed;

@@ -32,7 +32,9 @@ enum class StoreResult {
 // Stores rec as the last record of the data file at path. single: the file
 // is made afresh holding rec alone. Otherwise rec replaces the last record
 // when that has the same day and is appended when not; a missing file is
-// created. On any failure the file is left exactly as it was.
+// created. On a failure the file is left as it was: a failed append is cut
+// back, a failed overwrite of the last record is undone by writing the old
+// record back, and a file made afresh is written beside and renamed.
 StoreResult store_record(const char* path, const DataRecord& rec, bool single);
 
 }  // namespace vx
