@@ -138,6 +138,9 @@ function(vx_dll_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
   foreach(dll IN LISTS A_DLLS)
     add_dependencies(${name} ${dll})
+    # Relinking when the DLL changes runs the copy below again, so the
+    # folder never keeps an older DLL than the one just built.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dll}>)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> ${dir}/)
   endforeach()
@@ -188,6 +191,9 @@ function(vx_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
   foreach(dll IN LISTS A_DLLS)
     add_dependencies(${name} ${dll})
+    # Relinking when the DLL changes runs the copy below again, so the
+    # folder never keeps an older DLL than the one just built.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dll}>)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> ${dir}/)
   endforeach()
