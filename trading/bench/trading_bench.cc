@@ -63,12 +63,16 @@ std::string account_file(int64_t first_day) {
   return f;
 }
 
-// One pass of the floor for one call.
-bool floor_call(const std::string& ini, const std::string& host, std::vector<char>& buf) {
+// The settings part of the floor: the account file's path.
+std::string floor_settings(const std::string& ini, const std::string& host) {
   char root[MAX_PATH], name[MAX_PATH];
   GetPrivateProfileStringA("路径", "INV_PATH", host.c_str(), root, sizeof root, ini.c_str());
   GetPrivateProfileStringA("投资账户", "1", "账户1.inv", name, sizeof name, ini.c_str());
-  std::string path = std::string(root) + "USERDATA\\SELF\\" + name;
+  return std::string(root) + "USERDATA\\SELF\\" + name;
+}
+
+// The file part: open, read whole in 64 KB blocks, close.
+bool floor_file(const std::string& path, std::vector<char>& buf) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -77,6 +81,11 @@ bool floor_call(const std::string& ini, const std::string& host, std::vector<cha
   }
   CloseHandle(h);
   return true;
+}
+
+// One pass of the floor for one call.
+bool floor_call(const std::string& ini, const std::string& host, std::vector<char>& buf) {
+  return floor_file(floor_settings(ini, host), buf);
 }
 
 }  // namespace
@@ -122,17 +131,28 @@ int main() {
     return 1;
   }
 
-  std::vector<double> call_us, floor_us;
+  // Runs of the calls and of the floor alternate, so a slower moment of the
+  // machine weighs on both alike.
+  const std::string path = floor_settings(ini, host);
+  std::vector<double> call_us, floor_us, settings_us, file_us;
   for (int run = 0; run < kRuns; ++run) {
     double t0 = now_us();
     for (int i = 0; i < kCalls; ++i) trade(records[i]);
     double t1 = now_us();
     for (int i = 0; i < kCalls; ++i) floor_call(ini, host, buf);
     double t2 = now_us();
+    for (int i = 0; i < kCalls; ++i) floor_settings(ini, host);
+    double t3 = now_us();
+    for (int i = 0; i < kCalls; ++i) floor_file(path, buf);
+    double t4 = now_us();
     call_us.push_back((t1 - t0) / kCalls);
     floor_us.push_back((t2 - t1) / kCalls);
+    settings_us.push_back((t3 - t2) / kCalls);
+    file_us.push_back((t4 - t3) / kCalls);
   }
   double c = median(call_us), f = median(floor_us);
+  std::printf("Trade floor parts: settings %.1f us/call, account file %.1f us/call\n",
+              median(settings_us), median(file_us));
   std::printf("Trade sweep: %d calls, %d-entry account file, 250 day bars, %d bars booked; "
               "median %.1f us/call, floor %.1f us/call (2 profile strings + open/read/close) "
               "ratio=%.2f target=1.5\n",
