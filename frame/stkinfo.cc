@@ -75,16 +75,25 @@ long stkinfo_find(File& f, const StkInfoLayout& lay, const char* code, char* out
 
   size_t per = chunk_bytes / lay.record_size;
   if (per == 0) per = 1;
-  std::vector<char> buf(per * lay.record_size);
+  // The default block lives on the stack: a large heap block allocated
+  // anew on every call costs, in a host whose heap has been churned by
+  // other work, more than the reads it serves.
+  char stack_buf[kStkInfoChunk];
+  std::vector<char> heap_buf;
+  char* buf = stack_buf;
+  if (per * lay.record_size > sizeof stack_buf) {
+    heap_buf.resize(per * lay.record_size);
+    buf = heap_buf.data();
+  }
   size_t left = static_cast<size_t>(count);
   long first = 0;
   while (left > 0) {
     size_t recs = left < per ? left : per;
     size_t want = recs * lay.record_size;
-    size_t got = f.read(buf.data(), want);
-    long k = search_block(buf.data(), got, lay.record_size, recs, code);
+    size_t got = f.read(buf, want);
+    long k = search_block(buf, got, lay.record_size, recs, code);
     if (k >= 0) {
-      std::memcpy(out, buf.data() + static_cast<size_t>(k) * lay.record_size, kStkInfoRead);
+      std::memcpy(out, buf + static_cast<size_t>(k) * lay.record_size, kStkInfoRead);
       return first + k;
     }
     if (got < want) break;  // the end of the file

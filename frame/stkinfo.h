@@ -18,6 +18,8 @@ namespace vx {
 constexpr size_t kStkInfoRead = 272;
 constexpr size_t kStkInfoLabelAt = 271;
 constexpr size_t kStkInfoCountAt = 8;
+// Default size of the blocks the records are read in.
+constexpr size_t kStkInfoChunk = 32 * 1024;
 
 struct StkInfoLayout {
   const char* file_name;  // "STKINFO70.DAT"
@@ -58,10 +60,11 @@ long stkinfo_find_in_bytes(const void* image, size_t n, const StkInfoLayout& lay
                            const char* code, char* out);
 
 // The same over an open file, reading records in large blocks of
-// chunk_bytes (at least one record). Reads nothing beyond what the count
+// chunk_bytes (at least one record). Blocks of 32 to 64 KB read as fast as
+// any larger ones here, and the default one needs no heap block. Reads nothing beyond what the count
 // and the file hold; a record cut off by the end of the file is not one.
 long stkinfo_find(File& f, const StkInfoLayout& lay, const char* code, char* out,
-                  size_t chunk_bytes = 256 * 1024);
+                  size_t chunk_bytes = kStkInfoChunk);
 
 // Finds the security's record in host folder + "data\" + SH or SZ +
 // "\STKINFO70.DAT", else in STKINFO60.DAT, and copies its first 272 bytes

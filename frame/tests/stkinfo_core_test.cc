@@ -55,7 +55,9 @@ class StkInfoFiles : public ::testing::Test {
       char got[kStkInfoRead];
       long at = stkinfo_find(f, lay, code, got, chunk);
       EXPECT_EQ(at, expect) << code << " chunk " << chunk;
-      if (at >= 0 && expect >= 0) EXPECT_EQ(std::memcmp(got, want, kStkInfoRead), 0);
+      if (at >= 0 && expect >= 0) {
+        EXPECT_EQ(std::memcmp(got, want, kStkInfoRead), 0);
+      }
     }
     if (expect >= 0) record->assign(want, kStkInfoRead);
     return expect;
