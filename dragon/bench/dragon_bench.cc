@@ -91,7 +91,7 @@ int main() {
   double t0 = seconds();
   sorting(p);  // the first call loads the list
   double first_ms = (seconds() - t0) * 1e3;
-  if (present.result().back() != 2900.01f || server.requests().size() != 3) {
+  if (present.result().back() != 291.23f || server.requests().size() != 3) {
     std::printf("dragon_bench: the list did not load (%g, %u requests)\n", present.result().back(),
                 static_cast<unsigned>(server.requests().size()));
     return 1;

@@ -6,12 +6,10 @@
 
 namespace qm {
 
-namespace {
-
-constexpr UINT kHostCodePage = 936;
-
 // The ADO stream object's dual interface (_Stream), methods in the order of
-// its table; only the ones used are called.
+// its table; only the ones used are called. Declared outside the unnamed
+// namespace: with no implementation in sight the optimiser would otherwise
+// treat calls through it as unreachable.
 struct AdoStream : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE get_Size(long*) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_EOS(VARIANT_BOOL*) = 0;
@@ -40,6 +38,10 @@ struct AdoStream : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE WriteText(BSTR, int) = 0;
   virtual HRESULT STDMETHODCALLTYPE Cancel() = 0;
 };
+
+namespace {
+
+constexpr UINT kHostCodePage = 936;
 
 // {00000565-0000-0010-8000-00AA006D2EA4}, _Stream
 const IID kIidStream = {0x00000565, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x6D, 0x2E, 0xA4}};
