@@ -16,7 +16,7 @@ const void* CallRecordReader::pointer(int offset) const {
   return p;
 }
 
-void CallRecordReader::Destroy() { delete this; }
+void CallRecordReader::Destroy() { record_ = nullptr; }
 
 CallRecordReader* CallRecordReader::Copy() const {
   CallRecordReader* r = new CallRecordReader;

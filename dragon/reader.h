@@ -29,11 +29,14 @@ static_assert(sizeof(BarCopy) == 36, "bar copy is nine slots");
 
 constexpr int kBarExSize = 52;
 
-// Created with new; Destroy releases the reader itself (never the record).
 // The methods are declared in the order of the reader's method table.
+// Destroy ends the reader's use (its address goes back to 0) and frees
+// nothing, since the reader owns nothing; Copy gives a new reader on the
+// heap that the caller deletes.
 class CallRecordReader final {
  public:
   CallRecordReader() = default;
+  ~CallRecordReader() = default;
 
   virtual void Destroy();
   virtual CallRecordReader* Copy() const;
@@ -57,7 +60,6 @@ class CallRecordReader final {
   virtual float GetFinData(int index) const;
 
  private:
-  ~CallRecordReader() = default;
   int32_t word(int offset) const;
   const void* pointer(int offset) const;
 

@@ -15,7 +15,8 @@ int mode_of(float v) {
 }
 
 int SortingImpl(tagCALCINFO* ci, Qumat* q, Platform* platform) {
-  CallRecordReader* r = new CallRecordReader;
+  CallRecordReader reader;
+  CallRecordReader* r = &reader;
   r->Attach(ci);
   std::string code = r->GetLabel();
   int count = r->GetCount();

@@ -87,13 +87,15 @@ TEST(Reader, FieldsAtTheirOffsets) {
   rec.ci.fin_data = nullptr;
   EXPECT_EQ(r->GetFinData(0), 0.0f);
 
-  // A copy reads the same record; each is destroyed on its own.
+  // A copy reads the same record and lives on when the first one ends.
   rec.ci.label = rec.label;
   CallRecordReader* c = r->Copy();
   r->Destroy();
+  delete r;
   EXPECT_EQ(c->GetLabel(), "600000");
   EXPECT_EQ(c->GetSerial(), 12345);
   c->Destroy();
+  delete c;
 }
 
 TEST(Reader, Param1AsSeriesOrNumberAndTheOtherArguments) {
@@ -140,6 +142,7 @@ TEST(Reader, Param1AsSeriesOrNumberAndTheOtherArguments) {
   EXPECT_EQ(r->GetParam(5, 1, &given), 0.0f);
   EXPECT_FALSE(given);
   r->Destroy();
+  delete r;
 }
 
 TEST(Reader, BarCopiesKeepTheCallersUpperBytes) {
@@ -169,6 +172,7 @@ TEST(Reader, BarCopiesKeepTheCallersUpperBytes) {
   EXPECT_EQ(ex2[0], 0x33);
   EXPECT_EQ(ex2[kBarExSize - 1], 0x33);
   r->Destroy();
+  delete r;
 }
 
 TEST(Reader, SetResultChangesOneSlot) {
@@ -178,6 +182,7 @@ TEST(Reader, SetResultChangesOneSlot) {
   EXPECT_EQ(rec.result[4], 1.0f);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rec.result[i], -1.0f);
   r->Destroy();
+  delete r;
 }
 
 // ----------------------------------------------------------------- dates
