@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -63,8 +64,26 @@ std::string fmt(const char* f, ...) {
   return buf;
 }
 
-[[maybe_unused]] std::string g(double v) { return fmt("%.10g", v); }
-[[maybe_unused]] std::string gf(float v) { return fmt("%.7g", v); }
+// The shortest text that reads back as the same float.
+[[maybe_unused]] std::string gf(float v) {
+  for (int digits = 6; digits < 9; ++digits) {
+    std::string t = fmt("%.*g", digits, v);
+    if (static_cast<float>(std::strtod(t.c_str(), nullptr)) == v) return t;
+  }
+  return fmt("%.9g", v);
+}
+
+// Doubles that the host or Save2Mt4 widened from floats read best as those
+// floats (7.64, not 7.639999866); any other double keeps every digit.
+[[maybe_unused]] std::string g(double v) {
+  if (std::isfinite(v) && std::fabs(v) < 3e38 && static_cast<double>(static_cast<float>(v)) == v)
+    return gf(static_cast<float>(v));
+  for (int digits = 15; digits < 17; ++digits) {
+    std::string t = fmt("%.*g", digits, v);
+    if (std::strtod(t.c_str(), nullptr) == v) return t;
+  }
+  return fmt("%.17g", v);
+}
 
 std::string csv_field(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;

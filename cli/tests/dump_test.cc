@@ -147,6 +147,11 @@ TEST(Dump, CsvHasAHeaderAndOneRowPerRecord) {
   r = dump(hst_file(), DumpKind::kHst, true);
   EXPECT_TRUE(has(r.text, "index,time,time_text,open,high,low,close,volume\n"));
   EXPECT_TRUE(has(r.text, "1,1704153600,2024-01-02 00:00:00,10,10.07,9.94,9.95,190478\n"));
+  // Prices that Save2Mt4 widened from the host's floats read as those floats;
+  // a true double keeps its digits.
+  std::string widened = hst_file().substr(0, 148) +
+                        Writer().i32(1704153600).f64(7.64f).f64(7.45f).f64(7.82f).f64(7.59f).f64(0.1234567891).b;
+  EXPECT_TRUE(has(dump(widened, DumpKind::kHst, true).text, ",7.64,7.82,7.45,7.59,0.1234567891\n"));
 }
 
 TEST(Dump, DamageIsReportedAtTheOffsetWhereTheFileStopsMakingSense) {
