@@ -1,7 +1,6 @@
 #include "automation/alarm.h"
 
 #include <cstring>
-#include <vector>
 
 #include "automation/alert_file.h"
 #include "frame/file.h"
@@ -51,30 +50,45 @@ int almtime_impl(tagCALCINFO* ci) {
     log_text(kCannotOpen);
     return -1;
   }
-  // One read of everything a reader may look at: header, kinds, word and up
-  // to 4000 records.
-  std::vector<uint8_t> buf(alert::kMaxReadSize);
-  size_t got = f.read(buf.data(), alert::kHeaderSize);
-  uint32_t k = alert_kind_count(buf.data(), got);
+  // The header, the kinds and the word, then at most 4000 records. The
+  // records are read in a few large pieces into a buffer on the stack: a
+  // fresh 200 KB block for every call costs more than the whole read (its
+  // pages are new each time), and every record is looked at once only.
+  f.unbuffered();
+  uint8_t head[alert::head_size(alert::kMaxKinds)];
+  size_t got = f.read(head, alert::kHeaderSize);
+  uint32_t k = alert_kind_count(head, got);
   if (k == 0 || k > alert::kMaxKinds) return -1;
-  size_t want = alert::head_size(k) - alert::kHeaderSize + alert::kRecordSize * alert::kMaxRecords;
-  got += f.read(buf.data() + got, want);
-  f.close();
+  size_t head_size = alert::head_size(k);
+  got += f.read(head + got, head_size - got);
   AlertFile file;
-  if (decode_alert_file(buf.data(), got, &file) != AlertStatus::kOk || file.records.empty())
-    return -1;
+  if (decode_alert_file(head, got, &file) != AlertStatus::kOk) return -1;  // no history
 
   char key[alert::kSecurityKeySize + 1];
   security_key(ci->label, key);
   int32_t first_bar = ci->data[0].time;
   bool marked = false;
-  for (const AlertRecord& r : file.records) {
-    if (!alert_security_is(r, key)) continue;
-    int m = alert_minute_slot(r.time, first_bar);
-    if (m < 0 || m >= ci->count) continue;
-    ci->result[m] = static_cast<float>(alert_kind_index(file.kinds, r) + 1);
-    marked = true;
+  constexpr size_t kPiece = 630;  // records per read: 32,760 bytes
+  uint8_t piece[kPiece * alert::kRecordSize];
+  AlertRecord r;
+  for (size_t left = alert::kMaxRecords; left > 0;) {
+    size_t want = (left < kPiece ? left : kPiece) * alert::kRecordSize;
+    size_t bytes = f.read(piece, want);
+    size_t n = bytes / alert::kRecordSize;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* at = piece + i * alert::kRecordSize;
+      // Most records are another security's: compare before decoding.
+      if (!alert_security_bytes_are(at, key)) continue;
+      decode_alert_record(at, &r);
+      int m = alert_minute_slot(r.time, first_bar);
+      if (m < 0 || m >= ci->count) continue;
+      ci->result[m] = static_cast<float>(alert_kind_index(file.kinds, r) + 1);
+      marked = true;
+    }
+    left -= n;
+    if (bytes < want) break;  // the end of the file
   }
+  f.close();
   return marked ? 0 : -1;
 }
 

@@ -12,6 +12,14 @@ uint32_t le32(const uint8_t* p) {
 
 }  // namespace
 
+void decode_alert_record(const void* bytes, AlertRecord* out) {
+  const uint8_t* r = static_cast<const uint8_t*>(bytes);
+  std::memcpy(out->security, r, sizeof out->security);
+  out->time = static_cast<int32_t>(le32(r + 16));
+  std::memcpy(out->raw, r + 20, sizeof out->raw);
+  std::memcpy(out->kind, r + 28, sizeof out->kind);
+}
+
 uint32_t alert_kind_count(const void* bytes, size_t n) {
   if (n < alert::kHeaderSize) return 0;
   return le32(static_cast<const uint8_t*>(bytes) + 4);
@@ -32,20 +40,14 @@ AlertStatus decode_alert_file(const void* bytes, size_t n, AlertFile* out, size_
   size_t whole = (n - head) / alert::kRecordSize;
   if (whole > max_records) whole = max_records;
   out->records.resize(whole);
-  for (size_t i = 0; i < whole; ++i) {
-    const uint8_t* r = p + head + i * alert::kRecordSize;
-    AlertRecord& rec = out->records[i];
-    std::memcpy(rec.security, r, sizeof rec.security);
-    rec.time = static_cast<int32_t>(le32(r + 16));
-    std::memcpy(rec.raw, r + 20, sizeof rec.raw);
-    std::memcpy(rec.kind, r + 28, sizeof rec.kind);
-  }
+  for (size_t i = 0; i < whole; ++i)
+    decode_alert_record(p + head + i * alert::kRecordSize, &out->records[i]);
   out->bytes_left = n - head - whole * alert::kRecordSize;
   return AlertStatus::kOk;
 }
 
 bool alert_security_is(const AlertRecord& r, const char* key) {
-  return std::strncmp(r.security, key, alert::kSecurityKeySize) == 0;
+  return alert_security_bytes_are(r.security, key);
 }
 
 size_t alert_kind_index(const std::vector<AlertKind>& kinds, const AlertRecord& r) {

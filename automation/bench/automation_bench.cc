@@ -1,1 +1,127 @@
-int main() { return 0; }
+// Whole-market sweep of almtime: 5,000 calls, each for another security, on
+// a 240-bar minute series, against an ALERT.DAT of 10 kinds and 4,000
+// records. almtime reads no settings, so the floor is opening, reading and
+// closing the same alert file with plain Win32 calls.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "automation/tests/alert_fixture.h"
+#include "testhost/call.h"
+#include "testhost/hostdir.h"
+#include "testhost/plugin.h"
+
+namespace {
+
+constexpr int kCalls = 5000;
+constexpr int kRecords = 4000;
+constexpr int kRuns = 9;
+constexpr int kBars = 240;
+
+double now_us() {
+  static LARGE_INTEGER freq = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1e6 / static_cast<double>(freq.QuadPart);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string code_of(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06d", 600000 + i);
+  return buf;
+}
+
+// 4,000 alerts over 1,000 securities of the sweep, spread over the day.
+std::string alert_dat(int32_t first_bar) {
+  std::vector<std::string> kinds;
+  for (int k = 0; k < 10; ++k) kinds.push_back("预警类型" + std::to_string(k));
+  std::vector<vxt::AlertRec> recs;
+  for (int i = 0; i < kRecords; ++i) {
+    int32_t t = first_bar - 480 * 60 + (i * 7 % 330) * 60;
+    recs.push_back({"SH" + code_of((i * 37) % 1000 * 5), t, kinds[i % 11 == 10 ? 0 : i % 10]});
+  }
+  return vxt::alert_file(kinds, recs);
+}
+
+bool floor_call(const std::string& path, std::vector<char>& buf) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD got = 0;
+  ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr);
+  CloseHandle(h);
+  return got > 0;
+}
+
+}  // namespace
+
+int main() {
+  th::reset_host_dir();
+  const int32_t first_bar = static_cast<int32_t>(th::utc(2024, 1, 2, 9, 30));
+  std::string bytes = alert_dat(first_bar);
+  th::write_file("userdata\\self\\ALERT.DAT", bytes);
+  const std::string path = th::host_path("userdata\\self\\ALERT.DAT");
+
+  th::Plugin dll(th::vornex_path());
+  if (!dll.loaded()) {
+    std::printf("VORNEX.dll not loaded\n");
+    return 1;
+  }
+  std::vector<th::Call> calls;
+  calls.reserve(kCalls);
+  for (int i = 0; i < kCalls; ++i) {
+    calls.emplace_back(th::spaced_bars(first_bar, 60, std::vector<float>(kBars, 10.0f)));
+    calls.back().code(code_of(i)).period(1);
+  }
+  std::vector<tagCALCINFO*> records;
+  for (auto& c : calls) records.push_back(c.record());
+  th::ExportFn almtime = dll.fn("_almtime@4");
+
+  // Check once that the sweep does real work: the securities with alerts
+  // get their minutes marked.
+  int marked = 0, with_alerts = 0;
+  for (int i = 0; i < kCalls; ++i) {
+    if (almtime(records[i]) == 0) ++with_alerts;
+    for (float v : calls[i].result()) marked += v != th::kUntouched;
+  }
+  if (with_alerts == 0) {
+    std::printf("almtime marked nothing\n");
+    return 1;
+  }
+  std::vector<char> buf(bytes.size() + 4096);
+  if (!floor_call(path, buf)) {
+    std::printf("floor: alert file not read\n");
+    return 1;
+  }
+
+  std::vector<double> call_us, floor_us;
+  for (int run = 0; run < kRuns; ++run) {
+    double t0 = now_us();
+    for (int i = 0; i < kCalls; ++i) almtime(records[i]);
+    double t1 = now_us();
+    for (int i = 0; i < kCalls; ++i) floor_call(path, buf);
+    double t2 = now_us();
+    call_us.push_back((t1 - t0) / kCalls);
+    floor_us.push_back((t2 - t1) / kCalls);
+  }
+  double c = median(call_us), f = median(floor_us);
+  std::printf("almtime sweep: %d calls, %d-record ALERT.DAT (%zu bytes), %d-bar minute series, "
+              "%d securities with alerts, %d minutes marked; median %.1f us/call, floor %.1f "
+              "us/call (open/read/close) ratio=%.2f target=1.5\n",
+              kCalls, kRecords, bytes.size(), kBars, with_alerts, marked, c, f, c / f);
+  return 0;
+}
