@@ -31,8 +31,12 @@ std::string read_all(const std::string& path) {
   return s;
 }
 
+// A scratch block file of this process, in memory where the system offers
+// it; removed after each input.
 const std::string& scratch() {
-  static const std::string path = "/tmp/vx_block_fuzz_" + std::to_string(getpid()) + ".BLK";
+  static const std::string path =
+      std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vx_block_fuzz_" +
+      std::to_string(getpid()) + ".BLK";
   return path;
 }
 
@@ -106,5 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (vx::Sknumber_in_block(path.c_str()) !=
       static_cast<long>(vx::block_entry_count(expect.size())))
     std::abort();
+  std::remove(path.c_str());
   return 0;
 }

@@ -16,6 +16,17 @@
 #include "frame/file.h"
 #include "frame/stkinfo.h"
 
+namespace {
+
+// A scratch file of this process, in memory where the system offers it;
+// removed after each input.
+struct Scratch {
+  std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                     "/vx_stkinfo_fuzz_" + std::to_string(getpid()) + ".DAT";
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 12) return 0;
   vx::StkInfoLayout lay = {"FUZZ.DAT", (data[0] | data[1] << 8) % 4096,
@@ -36,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::memcmp(want, image + at, vx::kStkInfoRead) != 0) std::abort();
   }
 
-  static const std::string path = "/tmp/vx_stkinfo_fuzz_" + std::to_string(getpid()) + ".DAT";
+  static const Scratch scratch;
+  const std::string& path = scratch.path;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(image, 1, n, f);
@@ -44,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vx::File in(path.c_str(), "rb");
   in.unbuffered();
   long found = vx::stkinfo_find(in, lay, code.c_str(), got, chunk);
+  in.close();
+  std::remove(path.c_str());
   if (found != expect) std::abort();
   if (found >= 0 && std::memcmp(got, want, vx::kStkInfoRead) != 0) std::abort();
   return 0;
