@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +67,43 @@ TEST(Package, BothDllsCarryTheOneVersionNumber) {
     EXPECT_FALSE(v.product_name.empty()) << dll;
     EXPECT_FALSE(v.description.empty()) << dll;
   }
+}
+
+std::string sample(const char* name) {
+  std::ifstream in(std::string(VX_SOURCE_DIR) + "/samples/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Samples : public th::HostTest {
+ protected:
+  th::Plugin dll{th::vornex_path()};
+  int add_to_block_3() {
+    th::Call c(th::daily_bars(th::utc(2024, 1, 2), {10, 11}));
+    c.number(1).arg2(3);
+    return dll.call("_save2blk@4", c.record());
+  }
+};
+
+// The sample settings are GBK with every key commented out: as shipped they
+// change nothing, and a key taken in by removing its ';' is read (its
+// Chinese section and value included).
+TEST_F(Samples, VornexIniChangesNothingUntilAKeyIsTakenIn) {
+  if (!dll.fn("_save2blk@4")) GTEST_SKIP() << "this build has no save2blk";
+  std::string ini = sample("VORNEX.ini");
+  ASSERT_FALSE(ini.empty());
+  th::make_dirs("userdata\\block");
+  th::write_file("VORNEX.ini", ini);
+  ASSERT_EQ(add_to_block_3(), 1);
+  EXPECT_TRUE(th::exists("userdata\\block\\自选股3.BLK"));
+
+  size_t at = ini.find("\r\n;3=");
+  ASSERT_NE(at, std::string::npos);
+  ini.erase(at + 2, 1);
+  th::write_file("VORNEX.ini", ini);
+  ASSERT_EQ(add_to_block_3(), 1);
+  EXPECT_TRUE(th::exists("userdata\\block\\突破.BLK"));
 }
 
 std::string attr(const std::string& e, const std::string& name) {
