@@ -302,6 +302,13 @@ TEST_F(TdxTrade, CachedControlReusedUntilItsTitleChanges) {
   th::clear_log();
   EXPECT_EQ(trade("600025", nullptr), -1);
   EXPECT_TRUE(logged("获取父窗口失败"));
+  // ... or whose parent (now its owner) holds no code field.
+  HWND empty = play::make_window("空窗口");
+  SetWindowLongPtrA(buy_button, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(empty));
+  ASSERT_EQ(GetParent(buy_button), empty);
+  th::clear_log();
+  EXPECT_EQ(trade("600026", nullptr), -1);
+  EXPECT_TRUE(logged("获取代码窗口失败"));
 }
 
 TEST_F(TdxTrade, ClientSearchFailures) {
