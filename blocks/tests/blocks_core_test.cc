@@ -368,6 +368,29 @@ TEST_F(Blocks, FailedRenameLeavesTheFileAsItWas) {
   EXPECT_EQ(append.last(), 3);
 }
 
+// A folder where no new file can be made (read-only, or the name beside the
+// block taken by a file another program holds): every rewrite fails at its
+// first step and the block stays as it was; an end insert still goes in.
+TEST_F(Blocks, NoFileCanBeMadeBesideTheBlock) {
+  const std::string before = image({"SH600000", "SZ000001"});
+  put(blk(kBlock1), before);
+  env.locked.insert(blk(kBlock1) + ".vxtmp");
+  env.locked.insert(blk("自选股2") + ".vxtmp");
+  Rec front("600009", 1, 1, 1.0f);
+  save2blk_impl(&front.ci);
+  EXPECT_EQ(front.last(), 0);
+  Rec del("600000", 1, 1);
+  EXPECT_EQ(del2blk_impl(&del.ci), -1);
+  Rec create("600009", 1, 2);
+  save2blk_impl(&create.ci);
+  EXPECT_EQ(create.last(), 0);
+  EXPECT_EQ(get(blk(kBlock1)), before);
+  EXPECT_FALSE(get(blk("自选股2")).has_value());
+  Rec append("600009", 1, 1);
+  save2blk_impl(&append.ci);
+  EXPECT_EQ(append.last(), 3);
+}
+
 // ---- save2blk0 -------------------------------------------------------------
 
 TEST_F(Blocks, Save2blk0AddsByNameAndRefusesNamesLeavingTheFolder) {
