@@ -68,18 +68,25 @@ size_t plain_read(const std::string& path, std::vector<char>& buf) {
 
 struct Figures {
   double call_us, floor_us;
+  double settings_us = 0, file_us = 0;  // the floor's two parts, where it has both
 };
 
 void report(const char* scenario, const std::vector<Figures>& runs, const char* note) {
-  std::vector<double> calls, floors, ratios;
+  std::vector<double> calls, floors, ratios, settings, files;
   for (const auto& r : runs) {
     calls.push_back(r.call_us);
     floors.push_back(r.floor_us);
     ratios.push_back(r.call_us / r.floor_us);
+    settings.push_back(r.settings_us);
+    files.push_back(r.file_us);
   }
-  std::printf("%-16s calls=%d runs=%d call_us=%.1f floor_us=%.1f %s ratio=%.2f target=%.1f\n",
-              scenario, kSweep, kRepeats, median(calls), median(floors), note, median(ratios),
-              kTarget);
+  char parts[96] = "";
+  if (median(settings) > 0)
+    std::snprintf(parts, sizeof parts, " (settings_us=%.1f file_us=%.1f)", median(settings),
+                  median(files));
+  std::printf("%-12s calls=%d runs=%d call_us=%.1f floor_us=%.1f%s %s ratio=%.2f target=%.1f\n",
+              scenario, kSweep, kRepeats, median(calls), median(floors), parts, note,
+              median(ratios), kTarget);
   std::fflush(stdout);
 }
 
@@ -114,12 +121,15 @@ class Bench {
   Figures save2blk_sweep() {
     const std::string blk = th::exe_folder() + "userdata\\block\\自选股1.BLK";
     DeleteFileA(blk.c_str());
-    std::vector<double> calls, floors;
+    std::vector<double> calls, floors, settings, files;
     for (int i = 0; i < kSweep; ++i) {
       double t0 = now_us();
       read_block_settings(1);
+      double tm = now_us();
       plain_read(blk, read_buf);
       double t1 = now_us();
+      settings.push_back(tm - t0);
+      files.push_back(t1 - tm);
       th::Call c(bars_);
       c.code(code6(600000 + i)).number(1).arg2(1);
       double t2 = now_us();
@@ -132,18 +142,21 @@ class Bench {
       floors.push_back(t1 - t0);
       calls.push_back(t3 - t2);
     }
-    return {median(calls), median(floors)};
+    return {median(calls), median(floors), median(settings), median(files)};
   }
 
   // bknumb of block 1 (5,000 entries) from 5,000 securities.
   Figures bknumb_sweep() {
     const std::string blk = th::exe_folder() + "userdata\\block\\自选股1.BLK";
-    std::vector<double> calls, floors;
+    std::vector<double> calls, floors, settings, files;
     for (int i = 0; i < kSweep; ++i) {
       double t0 = now_us();
       read_block_settings(1);
+      double tm = now_us();
       plain_read(blk, read_buf);
       double t1 = now_us();
+      settings.push_back(tm - t0);
+      files.push_back(t1 - tm);
       th::Call c(bars_);
       c.code(code6(600000 + i)).number(1);
       double t2 = now_us();
@@ -156,7 +169,7 @@ class Bench {
       floors.push_back(t1 - t0);
       calls.push_back(t3 - t2);
     }
-    return {median(calls), median(floors)};
+    return {median(calls), median(floors), median(settings), median(files)};
   }
 
   // LableGet for 5,000 securities spread over the file's 6,000 records.
