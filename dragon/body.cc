@@ -25,7 +25,7 @@ size_t gbk_find(std::string_view text, std::string_view needle, size_t from) {
   if (needle.empty()) return std::string_view::npos;
   for (size_t i = from; i < text.size(); i += gbk_char_length(text, i)) {
     if (text.size() - i < needle.size()) break;
-    if (text.compare(i, needle.size(), needle) == 0) return i;
+    if (text[i] == needle[0] && text.compare(i, needle.size(), needle) == 0) return i;
   }
   return std::string_view::npos;
 }

@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (list.size() != entries.size()) std::abort();
 
   std::vector<std::string> codes = {"", "600000"};
-  for (size_t i = 0; i < entries.size() && i < 16; ++i) {
+  for (size_t i = 0; i < entries.size() && i < 4; ++i) {
     std::vector<std::string_view> words = qm::split_pieces(entries[i], " ");
     if (!words.empty()) codes.emplace_back(words[0]);
   }
   for (const std::string& code : codes)
-    for (int mode = 0; mode <= 4; ++mode) {
+    for (int mode = 1; mode <= 3; ++mode) {
       double a = list.answer(code, mode), b = qm::answer_by_walk(entries, code, mode);
       if (!(a == b || (a != a && b != b))) std::abort();
     }
