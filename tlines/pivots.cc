@@ -1,6 +1,7 @@
 #include "tlines/pivots.h"
 
 #include <algorithm>
+#include <new>
 
 #include "frame/args.h"
 
@@ -61,6 +62,48 @@ int find_pivot(const PivotSeries& s, float t, int pos) {
 }
 
 }  // namespace
+
+int PivotScan::find(int pos) {
+  const long long w = s_.window, S = s_.start, n = s_.count, p = pos;
+  const float* P = s_.p;
+  if (S < 0 || n <= 0 || !P) return -1;
+  if (peak_ ? p - w < S : p - w <= S) return -1;
+  if (std::min(p + w, n - 1) < p - w + 3) return -1;
+  const float t = t_;
+  const long long top = std::min(p, n - 1);
+  const long long floor = std::max(S + w, none_upto_);
+  for (long long i = top; i > floor; --i) {
+    const float v = P[i];
+    if (!(peak_ ? v > t : v < t)) continue;
+    if (peak_ ? extreme_of_window<true>(P, i, w, n) : extreme_of_window<false>(P, i, w, n))
+      return static_cast<int>(i);
+  }
+  if (top > none_upto_) none_upto_ = top;
+  const long long end = std::min(p + w - 1, n - 1);
+  long long b = S;
+  // The table from the second fallback on (a random walk falls back once or
+  // twice, at the very start of the series, over a few bars).
+  if (++fallbacks_ >= 2 && !first_extreme_ && !table_failed_) {
+    first_extreme_ = new (std::nothrow) int[static_cast<size_t>(end - S + 1)];
+    if (first_extreme_) {
+      table_end_ = end;
+      long long best = S;
+      for (long long i = S; i <= end; ++i) {
+        if (peak_ ? P[i] > P[best] : P[i] < P[best]) best = i;
+        first_extreme_[i - S] = static_cast<int>(best);
+      }
+    } else {
+      table_failed_ = true;
+    }
+  }
+  if (first_extreme_ && end <= table_end_) {
+    b = first_extreme_[end - S];
+  } else {
+    for (long long i = S + 1; i <= end; ++i)
+      if (peak_ ? P[i] > P[b] : P[i] < P[b]) b = i;
+  }
+  return (peak_ ? P[b] > t : P[b] < t) ? static_cast<int>(b) : 0;
+}
 
 int find_peak(const PivotSeries& s, float t, int p) { return find_pivot<true>(s, t, p); }
 int find_trough(const PivotSeries& s, float t, int p) { return find_pivot<false>(s, t, p); }

@@ -29,6 +29,34 @@ int find_peak(const PivotSeries& s, float t, int p);
 // As find_peak, for a trough; refuses already when p - W == S.
 int find_trough(const PivotSeries& s, float t, int p);
 
+// A run of searches of one kind with one threshold, as TlineAll and
+// TlineNear make them: the same answers as find_peak / find_trough for any
+// position, but work already done is not done again. Whether a bar is a
+// pivot of its window does not depend on the position searched from, so
+// once a scan has found none at or below some bar, later scans stop there;
+// and the fallback's first extreme of S..e is read from a table built once.
+// On a series that rises or falls throughout, every search falls back and
+// these make the run linear instead of quadratic in the bars.
+class PivotScan {
+ public:
+  PivotScan(const PivotSeries& s, bool peak, float t) : s_(s), peak_(peak), t_(t) {}
+  ~PivotScan() { delete[] first_extreme_; }
+  PivotScan(const PivotScan&) = delete;
+  PivotScan& operator=(const PivotScan&) = delete;
+
+  int find(int p);
+
+ private:
+  PivotSeries s_;
+  bool peak_;
+  float t_;
+  long long none_upto_ = -1;  // no qualifying windowed pivot at or below this bar
+  int fallbacks_ = 0;
+  int* first_extreme_ = nullptr;  // [i - S]: first extreme of S..i, i up to table_end_
+  long long table_end_ = -1;
+  bool table_failed_ = false;
+};
+
 // The finders as the other exports call them: W is read from param2.
 int FindPeak(const tagCALCINFO* ci, float t, int p);
 int FindTrough(const tagCALCINFO* ci, float t, int p);

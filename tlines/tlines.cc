@@ -65,14 +65,15 @@ PivotSeries series_of(const Args& a) {
 template <typename Mark>
 void mark_pivots(const Args& a, Mark mark) {
   const PivotSeries s = series_of(a);
+  PivotScan troughs(s, false, kTroughThreshold), peaks(s, true, 0.0f);
   for (int p = a.n - a.W - 1;;) {
-    const int idx = find_trough(s, kTroughThreshold, p);
+    const int idx = troughs.find(p);
     if (!in_look_back(a, idx)) break;
     mark(idx, false);
     p = idx - a.W;
   }
   for (int p = a.n - a.W - 1;;) {
-    const int idx = find_peak(s, 0.0f, p);
+    const int idx = peaks.find(p);
     if (!in_look_back(a, idx)) break;
     mark(idx, true);
     p = idx - a.W;

@@ -518,6 +518,13 @@ std::vector<float> random_series(Rng& g, int n, int style) {
   }
   if (style == 4)  // around the trough threshold
     for (float& f : v) f += 19950;
+  if (style == 5 || style == 6) {  // rising or falling throughout, with flat steps
+    float y = 50;
+    for (int i = 0; i < n; ++i) {
+      y += style == 5 ? 0.25f * g.below(3) : -0.125f * g.below(3);
+      v[i] = y;
+    }
+  }
   return v;
 }
 
@@ -534,7 +541,7 @@ TEST(Equivalence, LibraryMatchesThePlainRulesBitForBit) {
   int compared = 0;
   for (int round = 0; round < 1500; ++round) {
     const int n = round % 10 == 0 ? 1000 + g.below(1500) : 10 + g.below(300);
-    const int style = g.below(5);
+    const int style = g.below(7);
     std::vector<float> P = random_series(g, n, style);
     const float w = static_cast<float>(g.below(14));
     const float R = ratios[g.below(7)];
@@ -574,6 +581,31 @@ TEST(Equivalence, FindersMatchThePlainRules) {
     const float t = P[g.below(n)];
     ASSERT_EQ(vx::FindPeak(ci, t, p), ref::find_peak(P.data(), c.S, n, W, t, p)) << round;
     ASSERT_EQ(vx::FindTrough(ci, t, p), ref::find_trough(P.data(), c.S, n, W, t, p)) << round;
+  }
+}
+
+// Runs of searches with one threshold give the finders' answers for any
+// order of positions, on walks and on series that rise or fall throughout.
+TEST(Equivalence, PivotScanMatchesTheFinders) {
+  Rng g{4242};
+  for (int round = 0; round < 400; ++round) {
+    const int n = 10 + g.below(400);
+    std::vector<float> P = random_series(g, n, g.below(7));
+    vx::PivotSeries s;
+    s.p = P.data();
+    s.start = g.below(3) == 0 ? g.below(n / 2) : 0;
+    s.count = n;
+    s.window = 5 + g.below(8);
+    const bool peak = g.below(2);
+    const float t = g.below(2) ? P[g.below(n)] : (peak ? 0.0f : 20000.0f);
+    vx::PivotScan scan(s, peak, t);
+    int p = n - s.window - 1;
+    for (int k = 0; k < 60; ++k) {
+      const int want = peak ? vx::find_peak(s, t, p) : vx::find_trough(s, t, p);
+      ASSERT_EQ(scan.find(p), want) << round << " p " << p;
+      // mostly downwards as the exports search, sometimes back up
+      p = g.below(5) == 0 ? g.below(n + 4) - 2 : (want > 0 ? want - s.window : p - 1 - g.below(3));
+    }
   }
 }
 
