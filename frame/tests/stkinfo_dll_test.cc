@@ -1,5 +1,7 @@
 // LableGet through VORNEX.dll's export table, on stock information files in
 // the host folder.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,6 +72,13 @@ TEST_F(LableGet, SeventyFirstThenSixtyAndTheExchangeFolder) {
   float last = 0;
   EXPECT_EQ(label("600000", &last), 2);
   EXPECT_EQ(last, 70);
+  // A 70 file that cannot be opened (held without sharing) gives way to the 60 file.
+  HANDLE h = CreateFileA(th::host_path("data\\SH\\STKINFO70.DAT").c_str(), GENERIC_READ, 0,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(label("600000", &last), 2);
+  EXPECT_EQ(last, 60);
+  CloseHandle(h);
   th::remove_path("data\\SH\\STKINFO70.DAT");
   EXPECT_EQ(label("600000", &last), 2);  // the records lie 10.7 MB in
   EXPECT_EQ(last, 60);
