@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kSecurities = 5000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr double kTarget = 1.5;
 const int64_t kFirstDay = th::utc(2023, 1, 3);
 
@@ -145,46 +145,85 @@ int main() {
         }
         c.series(std::vector<float>(250, 4.5f));
       }
-      double t0 = now_us();
-      for (int i = 0; i < kSecurities; ++i) {
-        c.code(codes[i]);
-        dll.call("_savedata@4", c.record());
+      auto calls = [&] {
+        for (int i = 0; i < kSecurities; ++i) {
+          c.code(codes[i]);
+          dll.call("_savedata@4", c.record());
+        }
+      };
+      auto floor = [&] {
+        for (int i = 0; i < kSecurities; ++i) {
+          read_keys(ini.c_str(), "12");
+          open_read_close(paths12[i], 8, 8, buf);
+        }
+      };
+      // Every other run measures the floor first, so a drift of the
+      // machine's speed weighs on both alike.
+      call_us.push_back(0);
+      floor_us.push_back(0);
+      for (int k = 0; k < 2; ++k) {
+        bool call_now = (k == 0) == (run % 2 == 0);
+        double t0 = now_us();
+        if (call_now) calls(); else floor();
+        (call_now ? call_us : floor_us).back() = (now_us() - t0) / kSecurities;
       }
-      double t1 = now_us();
-      for (int i = 0; i < kSecurities; ++i) {
-        read_keys(ini.c_str(), "12");
-        open_read_close(paths12[i], 8, 8, buf);
-      }
-      double t2 = now_us();
-      call_us.push_back((t1 - t0) / kSecurities);
-      floor_us.push_back((t2 - t1) / kSecurities);
     }
     std::string name = std::string("savedata set 12, 250-day files, ") + mode + ", 5000 securities";
     report(name.c_str(), call_us, floor_us);
   }
 
-  // readdata of 4,000-record files onto 250 daily bars.
-  {
-    std::vector<double> call_us, floor_us;
+  // readdata of 4,000-record files onto 250 daily bars. Reading 4000
+  // records means the reading limit was reached, and every such call writes
+  // its log line; the same sweep over 3,999-record files (no log line) and
+  // the cost of one log entry done with plain calls show where the time goes.
+  const std::string short_file = records(3999, kFirstDay - 3749LL * 86400);
+  CreateDirectoryA((g_host + "userdata\\SelfData\\DATA14").c_str(), nullptr);
+  std::vector<std::string> paths14;
+  for (int i = 0; i < kSecurities; ++i) {
+    paths14.push_back(data_file("DATA14", i));
+    write_bytes(paths14[i], short_file);
+  }
+  for (int set : {13, 14}) {
+    std::vector<double> call_us, floor_us, log_us;
     th::Call c(th::daily_bars(kFirstDay, closes));
-    c.series(std::vector<float>(250, 0.0f)).arg2(13);
+    c.series(std::vector<float>(250, 0.0f)).arg2(static_cast<float>(set));
+    const std::vector<std::string>& paths = set == 13 ? paths13 : paths14;
+    const char* key = set == 13 ? "13" : "14";
     for (int run = 0; run < kRuns; ++run) {
       DeleteFileA((g_host + "VORNEX.log").c_str());
-      double t0 = now_us();
-      for (int i = 0; i < kSecurities; ++i) {
-        c.code(codes[i]);
-        dll.call("_readdata@4", c.record());
-      }
-      double t1 = now_us();
-      for (int i = 0; i < kSecurities; ++i) {
-        read_keys(ini.c_str(), "13");
-        open_read_close(paths13[i], sizeof buf, 0, buf);
+      auto calls = [&] {
+        for (int i = 0; i < kSecurities; ++i) {
+          c.code(codes[i]);
+          dll.call("_readdata@4", c.record());
+        }
+      };
+      auto floor = [&] {
+        for (int i = 0; i < kSecurities; ++i) {
+          read_keys(ini.c_str(), key);
+          open_read_close(paths[i], sizeof buf, 0, buf);
+        }
+      };
+      call_us.push_back(0);
+      floor_us.push_back(0);
+      for (int k = 0; k < 2; ++k) {
+        bool call_now = (k == 0) == (run % 2 == 0);
+        double t0 = now_us();
+        if (call_now) calls(); else floor();
+        (call_now ? call_us : floor_us).back() = (now_us() - t0) / kSecurities;
       }
       double t2 = now_us();
-      call_us.push_back((t1 - t0) / kSecurities);
-      floor_us.push_back((t2 - t1) / kSecurities);
+      for (int i = 0; i < kSecurities; ++i) {
+        FILE* f = std::fopen("VORNEX.log", "a+t");
+        std::fputs("\n26-01-01 00:00:00 -> readdata1 ...\n", f);
+        std::fclose(f);
+      }
+      double t3 = now_us();
+      log_us.push_back((t3 - t2) / kSecurities);
     }
-    report("readdata set 13, 4000-record files, daily bars, 5000 securities", call_us, floor_us);
+    std::printf("(one log entry with plain calls: %.1fus)\n", median(log_us));
+    std::string name = "readdata set " + std::to_string(set) + ", " + (set == 13 ? "4000" : "3999") +
+                       "-record files, daily bars, 5000 securities";
+    report(name.c_str(), call_us, floor_us);
   }
   return 0;
 }
