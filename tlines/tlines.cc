@@ -47,7 +47,8 @@ void clear_from_start(const Args& a) {
   for (int i = a.S; i < a.n; ++i) a.r[i] = 0;
 }
 
-// A pivot counts only inside the look-back (the latest bar is 1 bar back).
+// A pivot counts only inside the look-back: n - idx < L, the latest bar
+// having n - idx = 1. A result of 0 or less ends a search.
 bool in_look_back(const Args& a, int idx) { return idx > 0 && a.n - idx < a.L; }
 
 PivotSeries series_of(const Args& a) {
