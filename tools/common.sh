@@ -11,18 +11,21 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export LC_ALL=zh_CN.UTF-8
 export TZ=${TZ:-CST-8}
 
-# Creates the Wine prefix on first use: null display driver, no crash
-# debugger (a crash must fail the test, not wait for a person).
+# Creates the Wine prefix on first use: null display driver, and a crash
+# "debugger" that exits at once, so a crashing program ends with a failure
+# instead of waiting for a debugger that never comes.
 ensure_wine_prefix() {
-  if [ ! -f "$WINEPREFIX/.vx-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.vx-ready2" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 </dev/null || true
     wineserver -w
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
-    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
-      >/dev/null 2>&1 </dev/null || true
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+      /d 'cmd.exe /c exit' /f >/dev/null 2>&1 </dev/null
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f \
+      >/dev/null 2>&1 </dev/null
     wineserver -w
-    touch "$WINEPREFIX/.vx-ready"
+    touch "$WINEPREFIX/.vx-ready2"
   fi
 }
 
