@@ -154,7 +154,7 @@ TEST_F(Store, Savedata0KeepsOneRecordPerDayInTheNamedFolder) {
   EXPECT_EQ(savedata0("预警价格_A", t + 60, "00700", 2.5f), 0);
   EXPECT_EQ(savedata0("预警价格_A", t + 86400, "00700", 3.5f), 0);
   EXPECT_EQ(file("userdata\\SelfData\\预警价格_A\\HK00700.dat"), rec(kD1, 2.5f) + rec(kD1 + 86400, 3.5f));
-  // 900901 is a B-share: the prefix of a stock, never of an index.
+  // The code is taken as a stock: 000001 is Shenzhen's, not the Shanghai index.
   EXPECT_EQ(savedata0("N", t, "000001", 1), 0);
   EXPECT_TRUE(th::exists("userdata\\SelfData\\N\\SZ000001.dat"));
   EXPECT_EQ(savedata0("..\\..", t, "000001", 1), -1);
