@@ -13,6 +13,7 @@
 #include "automation/tests/alert_fixture.h"
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
+#include "testhost/bench.h"
 #include "testhost/plugin.h"
 
 namespace {
@@ -22,28 +23,6 @@ constexpr int kRecords = 4000;
 constexpr int kRuns = 9;
 constexpr int kBars = 240;
 
-double now_us() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1e6 / static_cast<double>(freq.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-std::string code_of(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06d", 600000 + i);
-  return buf;
-}
-
 // 4,000 alerts over 1,000 securities of the sweep, spread over the day.
 std::string alert_dat(int32_t first_bar) {
   std::vector<std::string> kinds;
@@ -51,7 +30,7 @@ std::string alert_dat(int32_t first_bar) {
   std::vector<vxt::AlertRec> recs;
   for (int i = 0; i < kRecords; ++i) {
     int32_t t = first_bar - 480 * 60 + (i * 7 % 330) * 60;
-    recs.push_back({"SH" + code_of((i * 37) % 1000 * 5), t, kinds[i % 11 == 10 ? 0 : i % 10]});
+    recs.push_back({"SH" + th::sweep_code((i * 37) % 1000 * 5), t, kinds[i % 11 == 10 ? 0 : i % 10]});
   }
   return vxt::alert_file(kinds, recs);
 }
@@ -85,7 +64,7 @@ int main() {
   calls.reserve(kCalls);
   for (int i = 0; i < kCalls; ++i) {
     calls.emplace_back(th::spaced_bars(first_bar, 60, std::vector<float>(kBars, 10.0f)));
-    calls.back().code(code_of(i)).period(1);
+    calls.back().code(th::sweep_code(i)).period(1);
   }
   std::vector<tagCALCINFO*> records;
   for (auto& c : calls) records.push_back(c.record());
@@ -110,15 +89,15 @@ int main() {
 
   std::vector<double> call_us, floor_us;
   for (int run = 0; run < kRuns; ++run) {
-    double t0 = now_us();
+    double t0 = th::now_us();
     for (int i = 0; i < kCalls; ++i) almtime(records[i]);
-    double t1 = now_us();
+    double t1 = th::now_us();
     for (int i = 0; i < kCalls; ++i) floor_call(path, buf);
-    double t2 = now_us();
+    double t2 = th::now_us();
     call_us.push_back((t1 - t0) / kCalls);
     floor_us.push_back((t2 - t1) / kCalls);
   }
-  double c = median(call_us), f = median(floor_us);
+  double c = th::median(call_us), f = th::median(floor_us);
   std::printf("almtime sweep: %d calls, %d-record ALERT.DAT (%zu bytes), %d-bar minute series, "
               "%d securities with alerts, %d minutes marked; median %.1f us/call, floor %.1f "
               "us/call (open/read/close) ratio=%.2f target=1.5\n",

@@ -16,6 +16,7 @@
 
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
+#include "testhost/bench.h"
 #include "testhost/plugin.h"
 
 namespace {
@@ -23,23 +24,6 @@ namespace {
 constexpr int kSweep = 5000;
 constexpr int kRepeats = 3;
 constexpr double kTarget = 1.5;
-
-double now_us() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(freq.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 std::string ini_path() { return th::exe_folder() + "VORNEX.ini"; }
 
@@ -81,12 +65,12 @@ void report(const char* scenario, const std::vector<Figures>& runs, const char* 
     files.push_back(r.file_us);
   }
   char parts[96] = "";
-  if (median(settings) > 0)
-    std::snprintf(parts, sizeof parts, " (settings_us=%.1f file_us=%.1f)", median(settings),
-                  median(files));
+  if (th::median(settings) > 0)
+    std::snprintf(parts, sizeof parts, " (settings_us=%.1f file_us=%.1f)", th::median(settings),
+                  th::median(files));
   std::printf("%-12s calls=%d runs=%d call_us=%.1f floor_us=%.1f%s %s ratio=%.2f target=%.1f\n",
-              scenario, kSweep, kRepeats, median(calls), median(floors), parts, note,
-              median(ratios), kTarget);
+              scenario, kSweep, kRepeats, th::median(calls), th::median(floors), parts, note,
+              th::median(ratios), kTarget);
   std::fflush(stdout);
 }
 
@@ -123,18 +107,18 @@ class Bench {
     DeleteFileA(blk.c_str());
     std::vector<double> calls, floors, settings, files;
     for (int i = 0; i < kSweep; ++i) {
-      double t0 = now_us();
+      double t0 = th::now_us();
       read_block_settings(1);
-      double tm = now_us();
+      double tm = th::now_us();
       plain_read(blk, read_buf);
-      double t1 = now_us();
+      double t1 = th::now_us();
       settings.push_back(tm - t0);
       files.push_back(t1 - tm);
       th::Call c(bars_);
       c.code(code6(600000 + i)).number(1).arg2(1);
-      double t2 = now_us();
+      double t2 = th::now_us();
       dll.call("_save2blk@4", c.record());
-      double t3 = now_us();
+      double t3 = th::now_us();
       if (c.result()[bars_.size() - 1] != static_cast<float>(i + 1)) {
         std::printf("save2blk: unexpected count %g at %d\n", c.result()[bars_.size() - 1], i);
         std::exit(1);
@@ -142,7 +126,7 @@ class Bench {
       floors.push_back(t1 - t0);
       calls.push_back(t3 - t2);
     }
-    return {median(calls), median(floors), median(settings), median(files)};
+    return {th::median(calls), th::median(floors), th::median(settings), th::median(files)};
   }
 
   // bknumb of block 1 (5,000 entries) from 5,000 securities.
@@ -150,18 +134,18 @@ class Bench {
     const std::string blk = th::exe_folder() + "userdata\\block\\自选股1.BLK";
     std::vector<double> calls, floors, settings, files;
     for (int i = 0; i < kSweep; ++i) {
-      double t0 = now_us();
+      double t0 = th::now_us();
       read_block_settings(1);
-      double tm = now_us();
+      double tm = th::now_us();
       plain_read(blk, read_buf);
-      double t1 = now_us();
+      double t1 = th::now_us();
       settings.push_back(tm - t0);
       files.push_back(t1 - tm);
       th::Call c(bars_);
       c.code(code6(600000 + i)).number(1);
-      double t2 = now_us();
+      double t2 = th::now_us();
       dll.call("?bknumb@@YGHPAUtagCALCINFO@@@Z", c.record());
-      double t3 = now_us();
+      double t3 = th::now_us();
       if (c.result()[bars_.size() - 1] != static_cast<float>(kSweep)) {
         std::printf("bknumb: unexpected count %g\n", c.result()[bars_.size() - 1]);
         std::exit(1);
@@ -169,7 +153,7 @@ class Bench {
       floors.push_back(t1 - t0);
       calls.push_back(t3 - t2);
     }
-    return {median(calls), median(floors), median(settings), median(files)};
+    return {th::median(calls), th::median(floors), th::median(settings), th::median(files)};
   }
 
   // LableGet for 5,000 securities spread over the file's 6,000 records.
@@ -179,16 +163,16 @@ class Bench {
     std::vector<double> calls, floors;
     for (int i = 0; i < kSweep; ++i) {
       if (i % floor_every == 0) {
-        double t0 = now_us();
+        double t0 = th::now_us();
         plain_read(file, read_buf);
-        floors.push_back(now_us() - t0);
+        floors.push_back(th::now_us() - t0);
       }
       int record = static_cast<int>(static_cast<long long>(i) * 6000 / kSweep);
       th::Call c(bars_);
       c.code(code6(first_code + record));
-      double t2 = now_us();
+      double t2 = th::now_us();
       int r = dll.call("_LableGet@4", c.record());
-      double t3 = now_us();
+      double t3 = th::now_us();
       if (r != static_cast<int>(bars_.size()) - 1 ||
           c.result()[bars_.size() - 1] != static_cast<float>(static_cast<int8_t>(record % 256))) {
         std::printf("LableGet: unexpected answer for record %d\n", record);
@@ -196,7 +180,7 @@ class Bench {
       }
       calls.push_back(t3 - t2);
     }
-    return {median(calls), median(floors)};
+    return {th::median(calls), th::median(floors)};
   }
 
  private:

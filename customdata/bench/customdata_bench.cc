@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testhost/call.h"
+#include "testhost/bench.h"
 #include "testhost/plugin.h"
 
 namespace {
@@ -54,22 +55,6 @@ std::string records(int n, int64_t first_day) {
   return out;
 }
 
-double now_us() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(freq.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // The settings keys a numbered data set costs: the root and the set's name.
 void read_keys(const char* ini, const char* set_key) {
   char buf[MAX_PATH];
@@ -90,7 +75,7 @@ void open_read_close(const std::string& path, DWORD want, LONG from_end, char* b
 }
 
 void report(const char* name, const std::vector<double>& call_us, const std::vector<double>& floor_us) {
-  double c = median(call_us), f = median(floor_us);
+  double c = th::median(call_us), f = th::median(floor_us);
   std::printf("%s: call=%.1fus floor=%.1fus ratio=%.2f target=%.1f\n", name, c, f, c / f, kTarget);
   std::fflush(stdout);
 }
@@ -163,9 +148,9 @@ int main() {
       floor_us.push_back(0);
       for (int k = 0; k < 2; ++k) {
         bool call_now = (k == 0) == (run % 2 == 0);
-        double t0 = now_us();
+        double t0 = th::now_us();
         if (call_now) calls(); else floor();
-        (call_now ? call_us : floor_us).back() = (now_us() - t0) / kSecurities;
+        (call_now ? call_us : floor_us).back() = (th::now_us() - t0) / kSecurities;
       }
     }
     std::string name = std::string("savedata set 12, 250-day files, ") + mode + ", 5000 securities";
@@ -207,20 +192,20 @@ int main() {
       floor_us.push_back(0);
       for (int k = 0; k < 2; ++k) {
         bool call_now = (k == 0) == (run % 2 == 0);
-        double t0 = now_us();
+        double t0 = th::now_us();
         if (call_now) calls(); else floor();
-        (call_now ? call_us : floor_us).back() = (now_us() - t0) / kSecurities;
+        (call_now ? call_us : floor_us).back() = (th::now_us() - t0) / kSecurities;
       }
-      double t2 = now_us();
+      double t2 = th::now_us();
       for (int i = 0; i < kSecurities; ++i) {
         FILE* f = std::fopen("VORNEX.log", "a+t");
         std::fputs("\n26-01-01 00:00:00 -> readdata1 ...\n", f);
         std::fclose(f);
       }
-      double t3 = now_us();
+      double t3 = th::now_us();
       log_us.push_back((t3 - t2) / kSecurities);
     }
-    std::printf("(one log entry with plain calls: %.1fus)\n", median(log_us));
+    std::printf("(one log entry with plain calls: %.1fus)\n", th::median(log_us));
     std::string name = "readdata set " + std::to_string(set) + ", " + (set == 13 ? "4000" : "3999") +
                        "-record files, daily bars, 5000 securities";
     report(name.c_str(), call_us, floor_us);

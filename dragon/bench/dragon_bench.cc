@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dragon/tests/loopback_server.h"
+#include "testhost/bench.h"
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
 #include "testhost/plugin.h"
@@ -38,21 +39,14 @@ std::string page_body(int first, int n, int total_pages) {
   return s + "\"]}]}";
 }
 
-double seconds() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 // Median over runs of the time per call, in nanoseconds.
 template <class F>
 double median_ns(F call, int runs, int calls) {
   std::vector<double> per;
   for (int r = 0; r < runs; ++r) {
-    double t0 = seconds();
+    double t0 = th::now_us() * 1e-6;
     for (int i = 0; i < calls; ++i) call(i);
-    per.push_back((seconds() - t0) * 1e9 / calls);
+    per.push_back((th::now_us() * 1e-6 - t0) * 1e9 / calls);
   }
   std::sort(per.begin(), per.end());
   return per[per.size() / 2];
@@ -88,9 +82,9 @@ int main() {
   tagCALCINFO* p = present.record();
   tagCALCINFO* a = absent.record();
 
-  double t0 = seconds();
+  double t0 = th::now_us() * 1e-6;
   sorting(p);  // the first call loads the list
-  double first_ms = (seconds() - t0) * 1e3;
+  double first_ms = (th::now_us() * 1e-6 - t0) * 1e3;
   if (present.result().back() != 291.23f || server.requests().size() != 3) {
     std::printf("dragon_bench: the list did not load (%g, %u requests)\n", present.result().back(),
                 static_cast<unsigned>(server.requests().size()));

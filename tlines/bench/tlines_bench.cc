@@ -19,20 +19,10 @@
 #include <vector>
 
 #include "frame/callinfo.h"
+#include "testhost/bench.h"
 #include "testhost/plugin.h"
 
 namespace {
-
-double now_seconds() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
 
 constexpr int kWalks = 16;
 
@@ -59,9 +49,9 @@ double median_time(F f) {
   double spent = 0;
   while ((t.size() < 2 * kWalks || spent < 0.2) && t.size() < 20 * kWalks) {
     const int k = static_cast<int>(t.size() % kWalks);
-    double a = now_seconds();
+    double a = th::now_us() * 1e-6;
     f(k);
-    double d = now_seconds() - a;
+    double d = th::now_us() * 1e-6 - a;
     t.push_back(d);
     spent += d;
   }

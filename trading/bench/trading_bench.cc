@@ -13,6 +13,7 @@
 
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
+#include "testhost/bench.h"
 #include "testhost/plugin.h"
 
 namespace {
@@ -21,34 +22,12 @@ constexpr int kCalls = 5000;
 constexpr int kEntries = 2000;
 constexpr int kRuns = 9;
 
-double now_us() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1e6 / static_cast<double>(freq.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-std::string code_of(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06d", 600000 + i);
-  return buf;
-}
-
 // 2,000 entries over 500 securities of the sweep, 4 each, in time order.
 std::string account_file(int64_t first_day) {
   std::string f(520, '\0');
   for (int i = 0; i < kEntries; ++i) {
     std::string e(44, '\0');
-    std::string code = code_of((i * 37) % 500 * 10);
+    std::string code = th::sweep_code((i * 37) % 500 * 10);
     std::memcpy(&e[2], code.data(), code.size());
     int32_t kind = 2 + (i & 1);
     int32_t t = static_cast<int32_t>(first_day + 86400LL * (i * 240 / kEntries) + 7200);
@@ -109,7 +88,7 @@ int main() {
   calls.reserve(kCalls);
   for (int i = 0; i < kCalls; ++i) {
     calls.emplace_back(th::daily_bars(first_day, closes));
-    calls.back().code(code_of(i)).number(1).arg2(i % 4 + 1);
+    calls.back().code(th::sweep_code(i)).number(1).arg2(i % 4 + 1);
   }
   std::vector<tagCALCINFO*> records;
   for (auto& c : calls) records.push_back(c.record());
@@ -120,7 +99,7 @@ int main() {
   int booked = 0;
   for (int i = 0; i < kCalls; ++i) {
     if (trade(records[i]) != 0) {
-      std::printf("Trade failed for %s\n", code_of(i).c_str());
+      std::printf("Trade failed for %s\n", th::sweep_code(i).c_str());
       return 1;
     }
     for (float v : calls[i].result()) booked += v != 0;
@@ -136,23 +115,23 @@ int main() {
   const std::string path = floor_settings(ini, host);
   std::vector<double> call_us, floor_us, settings_us, file_us;
   for (int run = 0; run < kRuns; ++run) {
-    double t0 = now_us();
+    double t0 = th::now_us();
     for (int i = 0; i < kCalls; ++i) trade(records[i]);
-    double t1 = now_us();
+    double t1 = th::now_us();
     for (int i = 0; i < kCalls; ++i) floor_call(ini, host, buf);
-    double t2 = now_us();
+    double t2 = th::now_us();
     for (int i = 0; i < kCalls; ++i) floor_settings(ini, host);
-    double t3 = now_us();
+    double t3 = th::now_us();
     for (int i = 0; i < kCalls; ++i) floor_file(path, buf);
-    double t4 = now_us();
+    double t4 = th::now_us();
     call_us.push_back((t1 - t0) / kCalls);
     floor_us.push_back((t2 - t1) / kCalls);
     settings_us.push_back((t3 - t2) / kCalls);
     file_us.push_back((t4 - t3) / kCalls);
   }
-  double c = median(call_us), f = median(floor_us);
+  double c = th::median(call_us), f = th::median(floor_us);
   std::printf("Trade floor parts: settings %.1f us/call, account file %.1f us/call\n",
-              median(settings_us), median(file_us));
+              th::median(settings_us), th::median(file_us));
   std::printf("Trade sweep: %d calls, %d-entry account file, 250 day bars, %d bars booked; "
               "median %.1f us/call, floor %.1f us/call (2 profile strings + open/read/close) "
               "ratio=%.2f target=1.5\n",
