@@ -46,6 +46,12 @@ class Env {
   virtual size_t Write(const void* data, size_t size, FILE* f) = 0;
   virtual int Close(FILE* f) = 0;
 
+  // Appends text to the file at path (created when missing), as a stream
+  // opened in append text mode ("a+t") writes it: on Windows each line feed
+  // becomes CR LF. False when the file cannot be opened or not all of it was
+  // written. The base version goes through Open, Write and Close.
+  virtual bool AppendText(const char* path, const char* text, size_t n);
+
   // Replaces `to` with `from` in one step (the target is never seen
   // half-written). False leaves both as they were.
   virtual bool Rename(const char* from, const char* to) = 0;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "frame/env.h"
 
@@ -49,6 +50,24 @@ class WindowsEnv : public Env {
     return std::fwrite(data, 1, size, f);
   }
   int Close(FILE* f) override { return std::fclose(f); }
+
+  // The log appends an entry per call; opening the file through the system
+  // directly costs a fraction of a C runtime stream under Wine.
+  bool AppendText(const char* path, const char* text, size_t n) override {
+    std::string crlf;
+    crlf.reserve(n + 16);
+    for (size_t i = 0; i < n; ++i) {
+      if (text[i] == '\n') crlf += '\r';
+      crlf += text[i];
+    }
+    HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD done = 0;
+    BOOL ok = WriteFile(h, crlf.data(), static_cast<DWORD>(crlf.size()), &done, nullptr);
+    CloseHandle(h);
+    return ok && done == crlf.size();
+  }
 
   bool Rename(const char* from, const char* to) override {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

@@ -22,11 +22,7 @@ std::string stamp() {
 }
 
 void append(const std::string& entry) {
-  Env* env = Env::Default();
-  FILE* f = env->Open(kLogName, "a+t");
-  if (!f) return;
-  env->Write(entry.data(), entry.size(), f);
-  env->Close(f);
+  Env::Default()->AppendText(kLogName, entry.data(), entry.size());
 }
 
 std::string head(const char* arrow) { return "\n" + stamp() + arrow; }
