@@ -107,6 +107,18 @@ function(vx_plugin name def)
     RUNTIME_OUTPUT_DIRECTORY ${VX_DIST_DIR} LIBRARY_OUTPUT_DIRECTORY ${VX_DIST_DIR})
 endfunction()
 
+# Copies the DLLs beside a test or benchmark program after every link; the
+# program relinks when a DLL changes, so its folder never keeps an older DLL
+# than the one just built.
+function(vx_copy_dlls name dir)
+  foreach(dll IN LISTS ARGN)
+    add_dependencies(${name} ${dll})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dll}>)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> ${dir}/)
+  endforeach()
+endfunction()
+
 function(vx_core_test name)
   if(NOT VX_TESTS)
     return()
@@ -136,14 +148,7 @@ function(vx_dll_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set(dir ${CMAKE_BINARY_DIR}/t/${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
-  foreach(dll IN LISTS A_DLLS)
-    add_dependencies(${name} ${dll})
-    # Relinking when the DLL changes runs the copy below again, so the
-    # folder never keeps an older DLL than the one just built.
-    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dll}>)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> ${dir}/)
-  endforeach()
+  vx_copy_dlls(${name} ${dir} ${A_DLLS})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
   if(A_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
@@ -189,12 +194,5 @@ function(vx_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set(dir ${CMAKE_BINARY_DIR}/bench/${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
-  foreach(dll IN LISTS A_DLLS)
-    add_dependencies(${name} ${dll})
-    # Relinking when the DLL changes runs the copy below again, so the
-    # folder never keeps an older DLL than the one just built.
-    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dll}>)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${dll}> ${dir}/)
-  endforeach()
+  vx_copy_dlls(${name} ${dir} ${A_DLLS})
 endfunction()

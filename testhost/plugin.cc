@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace th {
 
@@ -58,6 +59,21 @@ std::string exe_folder() {
   DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
   std::string p(buf, n);
   return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+std::set<std::string> built_vornex_exports() {
+  std::set<std::string> out;
+  std::ifstream in(exe_folder() + "VORNEX.def");
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = line.substr(0, eq);
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    out.insert(name);
+  }
+  return out;
 }
 
 std::string vornex_path() { return exe_folder() + "VORNEX.dll"; }

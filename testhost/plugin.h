@@ -2,6 +2,7 @@
 // names, the way the DZH host does.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "frame/callinfo.h"
@@ -39,6 +40,10 @@ std::string decorated_name(const std::string& plain);
 // The folder of the running test executable, with a trailing backslash: the
 // host folder the plug-ins see.
 std::string exe_folder();
+
+// The exported names VORNEX.def (beside the test executable) lists: the
+// exports this build of VORNEX.dll carries.
+std::set<std::string> built_vornex_exports();
 
 // Path of VORNEX.dll / QUMAT.dll beside the test executable.
 std::string vornex_path();

@@ -99,21 +99,6 @@ PeInfo read_pe(const std::string& path) {
   return info;
 }
 
-std::set<std::string> built_exports() {
-  std::set<std::string> out;
-  std::istringstream in(slurp(th::exe_folder() + "VORNEX.def"));
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string name = line.substr(0, eq);
-    name.erase(0, name.find_first_not_of(" \t"));
-    name.erase(name.find_last_not_of(" \t") + 1);
-    out.insert(name);
-  }
-  return out;
-}
-
 bool system_dll(std::string name) {
   for (auto& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
   static const std::set<std::string> kSystem = {
@@ -129,7 +114,7 @@ TEST(ExportTable, VornexNamesAreExactlyTheHostsSymbols) {
   std::set<std::string> names(pe.exports.begin(), pe.exports.end());
   EXPECT_EQ(names.size(), pe.exports.size()) << "a name is exported twice";
   for (const auto& n : pe.exports) EXPECT_TRUE(kVornexTable.count(n)) << "not a host symbol: " << n;
-  std::set<std::string> built = built_exports();
+  std::set<std::string> built = th::built_vornex_exports();
   ASSERT_FALSE(built.empty());
   EXPECT_EQ(names, built);
   // The exports the host resolves are all callable.

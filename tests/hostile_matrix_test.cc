@@ -12,12 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -216,21 +214,6 @@ class GuardedCall {
   tagCALCINFO ci_{};
 };
 
-std::set<std::string> built_exports() {
-  std::set<std::string> out;
-  std::ifstream in(th::exe_folder() + "VORNEX.def");
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string name = line.substr(0, eq);
-    name.erase(0, name.find_first_not_of(" \t"));
-    name.erase(name.find_last_not_of(" \t") + 1);
-    out.insert(name);
-  }
-  return out;
-}
-
 // Files the exports find in the host folder, so the calls reach past their
 // first checks: a block, custom data, an alert file, an account, a stock
 // information file, numbered data files.
@@ -299,7 +282,7 @@ TEST_F(HostileMatrix, EveryFormulaExportStaysInsideTheHostsArrays) {
   ASSERT_TRUE(vornex.loaded());
   std::unique_ptr<th::Plugin> qumat;
   std::vector<std::pair<std::string, th::ExportFn>> fns;
-  std::set<std::string> built = built_exports();
+  std::set<std::string> built = th::built_vornex_exports();
   ASSERT_FALSE(built.empty()) << "no export list beside the test";
   for (const auto& name : built) {
     if (name == "?savedata0@@YGHPADJ0M@Z") continue;  // not a formula function
