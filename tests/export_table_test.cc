@@ -117,6 +117,9 @@ TEST(ExportTable, VornexNamesAreExactlyTheHostsSymbols) {
   std::set<std::string> built = th::built_vornex_exports();
   ASSERT_FALSE(built.empty());
   EXPECT_EQ(names, built);
+#ifdef VX_EVERY_SUBSYSTEM_BUILT
+  EXPECT_EQ(names, kVornexTable) << "a full build exports every symbol of the table";
+#endif
   // The exports the host resolves are all callable.
   th::Plugin dll(th::vornex_path());
   ASSERT_TRUE(dll.loaded());
