@@ -15,6 +15,7 @@
 
 #include "cli/dump.h"
 #include "cli/options.h"
+#include "cli/timefmt.h"
 #include "cli/plot.h"
 #include "testhost/bars_csv.h"
 #include "testhost/call.h"
@@ -54,23 +55,6 @@ std::string read_from(const char* path, long offset) {
   return s;
 }
 
-std::string bar_date(int32_t t, bool intraday) {
-  long long s = t;
-  long long days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
-  long long rem = s - days * 86400;
-  long long z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097, doe = z - era * 146097;
-  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365, y = yoe + era * 400;
-  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  long long d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-  char buf[64];
-  if (intraday)
-    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", y, m, d, rem / 3600,
-                  rem / 60 % 60, rem % 60);
-  else
-    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", y, m, d);
-  return buf;
-}
 
 std::string fmt(float v) {
   char buf[64];
@@ -227,7 +211,7 @@ int main(int argc, char** argv) {
     for (int i = first; i < call.count(); ++i) {
       float r = call.result()[i];
       std::string shown = r == th::kUntouched ? "-" : fmt(r);
-      std::printf("%6d  %-19s %12s %12s\n", i, bar_date(table.bars[i].time, table.intraday).c_str(),
+      std::printf("%6d  %-19s %12s %12s\n", i, cli::civil_text(table.bars[i].time, table.intraday).c_str(),
                   fmt(table.bars[i].close).c_str(), shown.c_str());
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/civil.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -27,17 +28,8 @@ namespace {
 int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Day number (days since 1970-01-01) of the first day of the month that
-// day number d falls in (proleptic Gregorian calendar).
-int64_t month_start(int64_t d) {
-  int64_t z = d + 719468;
-  int64_t era = floor_div(z, 146097);
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int64_t mday = doy - (153 * mp + 2) / 5 + 1;
-  return d - (mday - 1);
-}
+// day number d falls in.
+int64_t month_start(int64_t d) { return d - (vx::civil_from_days(d).day - 1); }
 
 int32_t clamp32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;

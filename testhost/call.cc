@@ -2,17 +2,12 @@
 
 #include <cstring>
 
+#include "frame/civil.h"
+
 namespace th {
 
 int64_t utc(int year, int month, int day, int hour, int minute, int second) {
-  // Days from civil (proleptic Gregorian), no time-zone involved.
-  int y = year - (month <= 2);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yoe = y - era * 400;
-  int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
-  return days * 86400 + hour * 3600 + minute * 60 + second;
+  return vx::days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 std::vector<QuoteBar> spaced_bars(int64_t first, int step, const std::vector<float>& closes) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "frame/civil.h"
+
 namespace vx {
 
 FakeEnv::FakeEnv() {
@@ -92,26 +94,17 @@ bool FakeEnv::Remove(const char* path) { return real_->Remove(real_path(path).c_
 bool FakeEnv::LocalTime(int64_t t, struct tm* out) {
   // A fixed-offset zone, computed without the C library's zone data.
   int64_t s = t + utc_offset;
-  int64_t days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
+  int64_t days = day_number(s);
   int64_t rem = s - days * 86400;
   std::memset(out, 0, sizeof *out);
   out->tm_hour = static_cast<int>(rem / 3600);
   out->tm_min = static_cast<int>(rem / 60 % 60);
   out->tm_sec = static_cast<int>(rem % 60);
   out->tm_wday = static_cast<int>((days % 7 + 11) % 7);  // 1970-01-01 was a Thursday
-  int64_t z = days + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t y = yoe + era * 400;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-  out->tm_year = static_cast<int>(y - 1900);
-  out->tm_mon = static_cast<int>(m - 1);
-  out->tm_mday = static_cast<int>(d);
+  CivilDate c = civil_from_days(days);
+  out->tm_year = static_cast<int>(c.year - 1900);
+  out->tm_mon = c.month - 1;
+  out->tm_mday = c.day;
   return true;
 }
 
@@ -122,13 +115,7 @@ int64_t FakeEnv::MakeLocalTime(struct tm* f) {
     mo += 12;
     --y;
   }
-  int64_t m = mo + 1;
-  int64_t yy = y - (m <= 2);
-  int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
-  int64_t yoe = yy - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + f->tm_mday - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t days = era * 146097 + doe - 719468;
+  int64_t days = days_from_civil(y, static_cast<int>(mo) + 1, 1) + f->tm_mday - 1;
   int64_t t = days * 86400 + f->tm_hour * 3600LL + f->tm_min * 60LL + f->tm_sec - utc_offset;
   LocalTime(t, f);
   return t;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/args.h"
+#include "frame/civil.h"
 #include "frame/clock.h"
 #include "frame/log.h"
 #include "frame/paths.h"
@@ -178,6 +179,25 @@ TEST_F(Paths, MissingParentLogsAndLeavesTheFolderPath) {
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("make_selfdata_fn 建目录路径错误 D:\\host\\userdata\\SelfData\\DATA12"),
             std::string::npos);
+}
+
+TEST(Civil, DayNumbersBothWays) {
+  struct Case {
+    int y, m, d;
+    int64_t days;
+  } cases[] = {{1970, 1, 1, 0},       {1969, 12, 31, -1},    {2000, 2, 29, 11016},
+               {2024, 3, 1, 19783},   {1900, 3, 1, -25508},  {2100, 12, 31, 47846}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(days_from_civil(c.y, c.m, c.d), c.days) << c.y << "-" << c.m << "-" << c.d;
+    CivilDate back = civil_from_days(c.days);
+    EXPECT_EQ(back.year, c.y);
+    EXPECT_EQ(back.month, c.m);
+    EXPECT_EQ(back.day, c.d);
+  }
+  EXPECT_EQ(day_number(-1), -1);
+  EXPECT_EQ(day_number(86399), 0);
+  EXPECT_EQ(day_number(-86400), -1);
+  EXPECT_EQ(day_number(-86401), -2);
 }
 
 TEST(Clock, TradingMinuteTable) {
