@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "frame/testing/files.h"
 #include "testhost/plugin.h"
 
 namespace th {
@@ -90,14 +91,7 @@ void write_file(const std::string& rel, const std::string& bytes) {
 }
 
 std::optional<std::string> read_file(const std::string& rel) {
-  FILE* f = std::fopen(host_path(rel).c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
+  return vx::testing::read_bytes(host_path(rel));
 }
 
 bool exists(const std::string& rel) {
@@ -108,16 +102,7 @@ void remove_path(const std::string& rel) { remove_tree(host_path(rel)); }
 
 void write_ini(const std::string& text) { write_file("VORNEX.ini", text); }
 
-std::string log_raw() {
-  FILE* f = std::fopen("VORNEX.log", "rb");
-  if (!f) return "";
-  std::string out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
+std::string log_raw() { return vx::testing::log_file_text(); }
 
 std::vector<std::string> log_entries() {
   // Entries start with "\r\n" + "yy-mm-dd hh:mm:ss" + " ->".

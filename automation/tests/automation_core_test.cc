@@ -15,6 +15,7 @@
 #include "automation/alert_rows.h"
 #include "automation/tests/alert_fixture.h"
 #include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
 
 namespace vx {
 namespace {
@@ -108,19 +109,9 @@ class AlertFileTest : public ::testing::Test {
   void write(const std::string& bytes) {
     std::ofstream(file(), std::ios::binary) << bytes;
   }
-  std::string read() const {
-    std::ifstream in(file(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read() const { return vx::testing::read_bytes(file().string()).value_or(""); }
   bool tmp_left() const { return fs::exists(file().string() + ".vxtmp"); }
-  static std::string log() {
-    std::ifstream in("VORNEX.log", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string log() { return vx::testing::log_file_text(); }
 
   // A minute series call of n bars for a code.
   tagCALCINFO* call(const char* code, int n, int data_type = period::kMinuteSeries) {

@@ -17,18 +17,12 @@
 
 #include "blocks/block_file.h"
 #include "blocks/blocks.h"
+#include "frame/testing/files.h"
 
 namespace {
 
 std::string read_all(const std::string& path) {
-  std::string s;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fclose(f);
-  return s;
+  return vx::testing::read_bytes(path).value_or("");
 }
 
 // A scratch block file of this process, in memory where the system offers
@@ -91,10 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string& path = scratch();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
+  if (!vx::testing::write_bytes(path, file)) return 0;
   if (op < 2) {
     vx::AddResult r = vx::add_to_block(path.c_str(), code, op == 1);
     size_t want_count = b.entries.empty() ? 1 : at >= 0 ? b.entries.size() : b.entries.size() + 1;

@@ -16,6 +16,7 @@
 #include "blocks/blocks.h"
 #include "blocks/save2blk0.h"
 #include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
 
 namespace vx {
 namespace {
@@ -103,31 +104,12 @@ class Blocks : public ::testing::Test {
     return "D:\\host\\userdata\\block\\" + name + ".BLK";
   }
   void put(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(env.real_path(path.c_str()).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(vx::testing::write_bytes(env.real_path(path.c_str()), bytes));
   }
   std::optional<std::string> get(const std::string& path) {
-    FILE* f = std::fopen(env.real_path(path.c_str()).c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
+    return vx::testing::read_bytes(env.real_path(path.c_str()));
   }
-  std::string log() {
-    FILE* f = std::fopen("VORNEX.log", "rb");
-    if (!f) return "";
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-  }
+  std::string log() { return vx::testing::log_file_text(); }
   // Nothing left beside the block files (no stray .vxtmp).
   size_t files_in_block_folder() {
     size_t n = 0;

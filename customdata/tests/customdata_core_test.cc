@@ -16,6 +16,7 @@
 #include "customdata/savedata0.h"
 #include "customdata/store.h"
 #include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
 
 namespace vx {
 namespace {
@@ -82,23 +83,14 @@ class Store : public ::testing::Test {
 
   std::string real(const std::string& d_path) { return env.real_path(d_path.c_str()); }
   std::string read(const std::string& d_path) {
-    std::ifstream in(real(d_path).c_str(), std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testing::read_bytes(real(d_path)).value_or("<missing>");
   }
   // The file's folder is made one level deep, as the store itself would.
   void write(const std::string& d_path, const std::string& bytes) {
     env.CreateDir(d_path.substr(0, d_path.rfind('\\')).c_str());
     std::ofstream(real(d_path).c_str(), std::ios::binary) << bytes;
   }
-  static std::string log() {
-    std::ifstream in("VORNEX.log", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string log() { return testing::log_file_text(); }
   bool leftover(const std::string& d_path) { return env.PathExists((d_path + ".vxtmp").c_str()); }
 
   // A write budget that, with `transient`, is spent only once: the write

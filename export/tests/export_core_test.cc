@@ -6,8 +6,6 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "export/save2mt4.h"
 #include "export/tests/log_reader.h"
 #include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
 
 namespace {
 
@@ -210,10 +209,7 @@ TEST(HstFile, DecoderTakesAnyBytes) {
 // ---------------------------------------------------------------- Save2Mt4
 
 std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return vx::testing::read_bytes(p.string()).value_or("");
 }
 
 class Save2Mt4 : public ::testing::Test {

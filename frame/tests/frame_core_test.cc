@@ -4,9 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "frame/args.h"
@@ -15,6 +13,7 @@
 #include "frame/log.h"
 #include "frame/paths.h"
 #include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -174,10 +173,7 @@ TEST_F(Paths, MissingParentLogsAndLeavesTheFolderPath) {
   env.missing_parent.insert("D:\\host\\userdata\\SelfData\\DATA12");
   ASSERT_TRUE(make_selfdata_fn(buf, 12, "600000", false));
   EXPECT_STREQ(buf, "D:\\host\\userdata\\SelfData\\DATA12");
-  std::ifstream in("VORNEX.log", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_NE(ss.str().find("make_selfdata_fn 建目录路径错误 D:\\host\\userdata\\SelfData\\DATA12"),
+  EXPECT_NE(testing::log_file_text().find("make_selfdata_fn 建目录路径错误 D:\\host\\userdata\\SelfData\\DATA12"),
             std::string::npos);
 }
 
@@ -212,13 +208,6 @@ TEST(Clock, TradingMinuteTable) {
   EXPECT_EQ(systime_value(14, 5, 9), 140509.0f);
 }
 
-std::string read_log() {
-  std::ifstream in("VORNEX.log", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 TEST(Log, EntryFormats) {
   FakeEnv env;
   env.utc_offset = 8 * 3600;
@@ -238,7 +227,7 @@ TEST(Log, EntryFormats) {
                      nl + "12-06-28 14:05:09 -> savedate 参数错误 444 sno= -1" + nl +
                      "12-06-28 14:05:09 -> a b c" + nl + "12-06-28 14:05:09 -> plain" + nl +
                      "12-06-28 14:05:09 ->time=2012-06-27 09:30:00";
-  EXPECT_EQ(read_log(), want);
+  EXPECT_EQ(testing::log_file_text(), want);
 }
 
 TEST(Log, MonthsAndLongEntries) {
@@ -248,12 +237,12 @@ TEST(Log, MonthsAndLongEntries) {
   std::remove("VORNEX.log");
   std::string big(2000, 'z');
   log_text(big.c_str());
-  std::string got = read_log();
+  std::string got = testing::log_file_text();
   EXPECT_NE(got.find("12-01-01 00:00:00 -> " + big), std::string::npos);
   env.now = 1354320000;  // 2012-12-01
   std::remove("VORNEX.log");
   log_text("x");
-  EXPECT_NE(read_log().find("12-12-01"), std::string::npos);
+  EXPECT_NE(testing::log_file_text().find("12-12-01"), std::string::npos);
 }
 
 }  // namespace

@@ -7,15 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
 #include "tlines/levels.h"
 #include "tlines/pivots.h"
 #include "tlines/tests/reference.h"
@@ -413,10 +412,8 @@ TEST(TlineAll, LevelListFailureLogsAndLeavesThePrunedLevels) {
   Rec c(zigzag46());
   EXPECT_EQ(vx::tline_all(c.rec(), [](size_t) -> float* { return nullptr; }), -1);
   EXPECT_EQ(c.r, marks(46, 0, {{5, 140}, {20, 80}, {25, 130}, {30, 100}, {35, 150}, {40, 90}}));
-  std::ifstream in("VORNEX.log", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_NE(ss.str().find(" ->  TlineAll 申请内存失败"), std::string::npos) << ss.str();
+  std::string log = vx::testing::log_file_text();
+  EXPECT_NE(log.find(" ->  TlineAll 申请内存失败"), std::string::npos) << log;
 }
 
 // ---------------------------------------------------------------- TlineNear

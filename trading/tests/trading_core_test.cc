@@ -13,6 +13,7 @@
 
 #include "frame/settings.h"
 #include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
 #include "trading/account_file.h"
 #include "trading/deal.h"
 #include "trading/trade_log.h"
@@ -301,21 +302,9 @@ class Calls : public ::testing::Test {
     std::remove("VORNEX.log");
   }
   void put(const std::string& rel, const std::string& bytes) {
-    FILE* f = std::fopen((root_ + "/host/" + rel).c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(vx::testing::write_bytes(root_ + "/host/" + rel, bytes));
   }
-  std::string log() {
-    std::string s;
-    if (FILE* f = std::fopen("VORNEX.log", "rb")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-      std::fclose(f);
-    }
-    return s;
-  }
+  std::string log() { return vx::testing::log_file_text(); }
   FakeEnv env_;
   std::string root_;
 };
