@@ -2,41 +2,34 @@
 
 #include <cstring>
 
+#include "frame/bytes.h"
+
 namespace vx {
-namespace {
-
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-}  // namespace
-
 void decode_alert_record(const void* bytes, AlertRecord* out) {
   const uint8_t* r = static_cast<const uint8_t*>(bytes);
   std::memcpy(out->security, r, sizeof out->security);
-  out->time = static_cast<int32_t>(le32(r + 16));
+  out->time = static_cast<int32_t>(load_u32(r + 16));
   std::memcpy(out->raw, r + 20, sizeof out->raw);
   std::memcpy(out->kind, r + 28, sizeof out->kind);
 }
 
 uint32_t alert_kind_count(const void* bytes, size_t n) {
   if (n < alert::kHeaderSize) return 0;
-  return le32(static_cast<const uint8_t*>(bytes) + 4);
+  return load_u32(static_cast<const uint8_t*>(bytes) + 4);
 }
 
 AlertStatus decode_alert_file(const void* bytes, size_t n, AlertFile* out, size_t max_records) {
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
   *out = AlertFile();
   if (n < alert::kHeaderSize) return AlertStatus::kShortHeader;
-  out->first_word = le32(p);
-  out->kind_count = le32(p + 4);
+  out->first_word = load_u32(p);
+  out->kind_count = load_u32(p + 4);
   if (out->kind_count == 0 || out->kind_count > alert::kMaxKinds) return AlertStatus::kBadKindCount;
   size_t head = alert::head_size(out->kind_count);
   if (n < head) return AlertStatus::kShortKinds;
   out->kinds.resize(out->kind_count);
   std::memcpy(out->kinds.data(), p + alert::kHeaderSize, alert::kKindSize * out->kind_count);
-  out->word_after = le32(p + head - 4);
+  out->word_after = load_u32(p + head - 4);
   size_t whole = (n - head) / alert::kRecordSize;
   if (whole > max_records) whole = max_records;
   out->records.resize(whole);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/bytes.h"
 #include "frame/civil.h"
 #include "frame/text.h"
 
@@ -37,35 +38,6 @@ int32_t clamp32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-void put32(std::string* out, int32_t v) {
-  unsigned char b[4];
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
-  out->append(reinterpret_cast<const char*>(b), 4);
-}
-
-void put_double(std::string* out, double v) {
-  uint64_t u;
-  std::memcpy(&u, &v, 8);
-  unsigned char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
-  out->append(reinterpret_cast<const char*>(b), 8);
-}
-
-int32_t get32(const unsigned char* p) {
-  uint32_t u = 0;
-  for (int i = 3; i >= 0; --i) u = (u << 8) | p[i];
-  return static_cast<int32_t>(u);
-}
-
-double get_double(const unsigned char* p) {
-  uint64_t u = 0;
-  for (int i = 7; i >= 0; --i) u = (u << 8) | p[i];
-  double v;
-  std::memcpy(&v, &u, 8);
-  return v;
-}
-
 // A fixed text field into a terminated buffer of field + 1 bytes.
 void get_text(const unsigned char* p, size_t field, char* out) {
   size_t n = 0;
@@ -90,27 +62,27 @@ int32_t hst_bar_time(int32_t time, int period_minutes) {
 }
 
 void append_hst_header(std::string* out, const char* symbol, int32_t period_minutes) {
-  put32(out, kHstVersion);
+  append_i32(out, kHstVersion);
   char copyright[64] = {};
   std::memcpy(copyright, kHstCopyright, sizeof kHstCopyright);
   out->append(copyright, sizeof copyright);
   char sym[kHstSymbolCap] = {};
   copy_cut(sym, sizeof sym, symbol);
   out->append(sym, sizeof sym);
-  put32(out, period_minutes);
-  put32(out, 2);  // digits
-  put32(out, 0);  // time sign
-  put32(out, 0);  // last synchronisation
+  append_i32(out, period_minutes);
+  append_i32(out, 2);  // digits
+  append_i32(out, 0);  // time sign
+  append_i32(out, 0);  // last synchronisation
   out->append(13 * 4, '\0');
 }
 
 void append_hst_record(std::string* out, const HstRecord& r) {
-  put32(out, r.time);
-  put_double(out, r.open);
-  put_double(out, r.low);
-  put_double(out, r.high);
-  put_double(out, r.close);
-  put_double(out, r.volume);
+  append_i32(out, r.time);
+  append_f64(out, r.open);
+  append_f64(out, r.low);
+  append_f64(out, r.high);
+  append_f64(out, r.close);
+  append_f64(out, r.volume);
 }
 
 std::string build_hst(const char* symbol, int period_minutes, const QuoteBar* bars, int first,
@@ -146,26 +118,26 @@ bool decode_hst(const void* data, size_t n, HstFile* out) {
   if (!data || n < kHstHeaderSize) return false;
   const unsigned char* p = static_cast<const unsigned char*>(data);
   HstHeader& h = out->header;
-  h.version = get32(p);
+  h.version = load_i32(p);
   get_text(p + 4, 64, h.copyright);
   get_text(p + 68, 12, h.symbol);
-  h.period = get32(p + 80);
-  h.digits = get32(p + 84);
-  h.timesign = get32(p + 88);
-  h.last_sync = get32(p + 92);
-  for (int i = 0; i < 13; ++i) h.reserved[i] = get32(p + 96 + 4 * i);
+  h.period = load_i32(p + 80);
+  h.digits = load_i32(p + 84);
+  h.timesign = load_i32(p + 88);
+  h.last_sync = load_i32(p + 92);
+  for (int i = 0; i < 13; ++i) h.reserved[i] = load_i32(p + 96 + 4 * i);
   size_t body = n - kHstHeaderSize;
   size_t whole = body / kHstRecordSize;
   out->records.reserve(whole);
   for (size_t i = 0; i < whole; ++i) {
     const unsigned char* r = p + kHstHeaderSize + i * kHstRecordSize;
     HstRecord rec;
-    rec.time = get32(r);
-    rec.open = get_double(r + 4);
-    rec.low = get_double(r + 12);
-    rec.high = get_double(r + 20);
-    rec.close = get_double(r + 28);
-    rec.volume = get_double(r + 36);
+    rec.time = load_i32(r);
+    rec.open = load_f64(r + 4);
+    rec.low = load_f64(r + 12);
+    rec.high = load_f64(r + 20);
+    rec.close = load_f64(r + 28);
+    rec.volume = load_f64(r + 36);
     out->records.push_back(rec);
   }
   out->trailing_bytes = body % kHstRecordSize;
