@@ -99,6 +99,20 @@ class Bench {
   th::Plugin dll{th::vornex_path()};
   std::vector<char> read_buf = std::vector<char>(64 * 1024);
 
+  // The floor of a block call: the settings keys it reads and a plain read
+  // of the block file; records its two parts and returns their sum.
+  double block_floor(const std::string& blk, std::vector<double>* settings,
+                     std::vector<double>* files) {
+    double t0 = th::now_us();
+    read_block_settings(1);
+    double tm = th::now_us();
+    plain_read(blk, read_buf);
+    double t1 = th::now_us();
+    settings->push_back(tm - t0);
+    files->push_back(t1 - tm);
+    return t1 - t0;
+  }
+
   // save2blk: 5,000 securities appended to block 1, which grows to 5,000
   // entries. Floor: the settings keys and a plain read of the block as it
   // stands before the call.
@@ -107,15 +121,9 @@ class Bench {
     DeleteFileA(blk.c_str());
     std::vector<double> calls, floors, settings, files;
     for (int i = 0; i < kSweep; ++i) {
-      double t0 = th::now_us();
-      read_block_settings(1);
-      double tm = th::now_us();
-      plain_read(blk, read_buf);
-      double t1 = th::now_us();
-      settings.push_back(tm - t0);
-      files.push_back(t1 - tm);
+      floors.push_back(block_floor(blk, &settings, &files));
       th::Call c(bars_);
-      c.code(code6(600000 + i)).number(1).arg2(1);
+      c.code(th::sweep_code(i)).number(1).arg2(1);
       double t2 = th::now_us();
       dll.call("_save2blk@4", c.record());
       double t3 = th::now_us();
@@ -123,7 +131,6 @@ class Bench {
         std::printf("save2blk: unexpected count %g at %d\n", c.result()[bars_.size() - 1], i);
         std::exit(1);
       }
-      floors.push_back(t1 - t0);
       calls.push_back(t3 - t2);
     }
     return {th::median(calls), th::median(floors), th::median(settings), th::median(files)};
@@ -134,15 +141,9 @@ class Bench {
     const std::string blk = th::exe_folder() + "userdata\\block\\自选股1.BLK";
     std::vector<double> calls, floors, settings, files;
     for (int i = 0; i < kSweep; ++i) {
-      double t0 = th::now_us();
-      read_block_settings(1);
-      double tm = th::now_us();
-      plain_read(blk, read_buf);
-      double t1 = th::now_us();
-      settings.push_back(tm - t0);
-      files.push_back(t1 - tm);
+      floors.push_back(block_floor(blk, &settings, &files));
       th::Call c(bars_);
-      c.code(code6(600000 + i)).number(1);
+      c.code(th::sweep_code(i)).number(1);
       double t2 = th::now_us();
       dll.call("?bknumb@@YGHPAUtagCALCINFO@@@Z", c.record());
       double t3 = th::now_us();
@@ -150,7 +151,6 @@ class Bench {
         std::printf("bknumb: unexpected count %g\n", c.result()[bars_.size() - 1]);
         std::exit(1);
       }
-      floors.push_back(t1 - t0);
       calls.push_back(t3 - t2);
     }
     return {th::median(calls), th::median(floors), th::median(settings), th::median(files)};

@@ -55,6 +55,22 @@ std::string records(int n, int64_t first_day) {
   return out;
 }
 
+// Times one sweep of the calls and one of the floor, per security. Every
+// other run measures the floor first, so a drift of the machine's speed
+// weighs on both alike.
+template <class Calls, class Floor>
+void sweep_pair(int run, Calls calls, Floor floor, std::vector<double>* call_us,
+                std::vector<double>* floor_us) {
+  call_us->push_back(0);
+  floor_us->push_back(0);
+  for (int k = 0; k < 2; ++k) {
+    bool call_now = (k == 0) == (run % 2 == 0);
+    double t0 = th::now_us();
+    if (call_now) calls(); else floor();
+    (call_now ? call_us : floor_us)->back() = (th::now_us() - t0) / kSecurities;
+  }
+}
+
 // The settings keys a numbered data set costs: the root and the set's name.
 void read_keys(const char* ini, const char* set_key) {
   char buf[MAX_PATH];
@@ -142,16 +158,7 @@ int main() {
           open_read_close(paths12[i], 8, 8, buf);
         }
       };
-      // Every other run measures the floor first, so a drift of the
-      // machine's speed weighs on both alike.
-      call_us.push_back(0);
-      floor_us.push_back(0);
-      for (int k = 0; k < 2; ++k) {
-        bool call_now = (k == 0) == (run % 2 == 0);
-        double t0 = th::now_us();
-        if (call_now) calls(); else floor();
-        (call_now ? call_us : floor_us).back() = (th::now_us() - t0) / kSecurities;
-      }
+      sweep_pair(run, calls, floor, &call_us, &floor_us);
     }
     std::string name = std::string("savedata set 12, 250-day files, ") + mode + ", 5000 securities";
     report(name.c_str(), call_us, floor_us);
@@ -188,14 +195,7 @@ int main() {
           open_read_close(paths[i], sizeof buf, 0, buf);
         }
       };
-      call_us.push_back(0);
-      floor_us.push_back(0);
-      for (int k = 0; k < 2; ++k) {
-        bool call_now = (k == 0) == (run % 2 == 0);
-        double t0 = th::now_us();
-        if (call_now) calls(); else floor();
-        (call_now ? call_us : floor_us).back() = (th::now_us() - t0) / kSecurities;
-      }
+      sweep_pair(run, calls, floor, &call_us, &floor_us);
       double t2 = th::now_us();
       for (int i = 0; i < kSecurities; ++i) {
         FILE* f = std::fopen("VORNEX.log", "a+t");
