@@ -242,7 +242,7 @@ TEST_F(Save2Mt4, WritesTheFileSetsTheHighsAndReturnsTheFirstBar) {
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(r.result[i], i >= 5 ? r.bars[i].high : kUntouched) << i;
   EXPECT_TRUE(log_entries().empty());
-  EXPECT_FALSE(std::filesystem::exists(file("SH60000015.HST.vxtmp")));
+  EXPECT_EQ(vx::testing::temp_files_in(file("").string()), "");
 }
 
 TEST_F(Save2Mt4, FileNamesFollowTheFullMarketPrefix) {
@@ -360,7 +360,7 @@ TEST_F(Save2Mt4, FaultsLeaveThePreviousFileIntact) {
     env.write_budget = -1;
     env.fail_rename = false;
     EXPECT_EQ(slurp(file("SH6000001440.HST")), before) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(file("SH6000001440.HST.vxtmp"))) << c.what;
+    EXPECT_EQ(vx::testing::temp_files_in(file("").string()), "") << c.what;
     EXPECT_EQ(r.result, std::vector<float>(10, kUntouched)) << c.what;
     // (A spent write budget swallows the log line too.)
     if (c.fail_rename) {
@@ -368,8 +368,8 @@ TEST_F(Save2Mt4, FaultsLeaveThePreviousFileIntact) {
                 std::vector<std::string>{"Save2Mt4 写文件失败 D:\\mt4\\SH6000001440.HST"});
     }
   }
-  // The file beside cannot be opened: the same refusal.
-  env.locked.insert("D:\\mt4\\SH6000001440.HST.vxtmp");
+  // No file can be made beside it: the same refusal.
+  env.fail_create = true;
   clear_log();
   Record r(bars_from(utc(2024, 4, 1), 86400, 10));
   EXPECT_EQ(vx::save2mt4_impl(&r.ci), -1);
