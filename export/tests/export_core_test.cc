@@ -390,6 +390,9 @@ struct FakeStore : QuoteStore {
     vx::StoreChoice choice;
     std::vector<QuoteRow> daily, first;
     std::vector<std::pair<std::string, std::string>> queries;
+    bool transactions = true;  // the store offers units of work
+    bool fail_commit = false;
+    std::vector<std::string> units;  // begin, commit and rollback as they came
   };
   static Shared* shared;
 
@@ -407,6 +410,15 @@ struct FakeStore : QuoteStore {
     shared->first.push_back(row);
     return true;
   }
+  bool begin() override {
+    shared->units.push_back("begin");
+    return shared->transactions;
+  }
+  bool commit() override {
+    shared->units.push_back("commit");
+    return !shared->fail_commit;
+  }
+  void rollback() override { shared->units.push_back("rollback"); }
   std::string error() const override { return "42S02 no such table"; }
 
   static std::unique_ptr<QuoteStore> open(const vx::StoreChoice& choice) {
@@ -591,6 +603,41 @@ TEST_F(QuoteDb, ReadStkinfoFailures) {
   EXPECT_EQ(read(none), -1);
   EXPECT_EQ(log_entries(), std::vector<std::string>{"READ_STKINFO 没有K线"});
   EXPECT_EQ(r.result, std::vector<float>(3, kUntouched));
+}
+
+// The look-up and the insert are one unit of work: committed when the row
+// went in, rolled back on every other way out; a store without units runs
+// them one by one.
+TEST_F(QuoteDb, ReadStkinfoLooksUpAndInsertsInOneUnit) {
+  Record r(bars_from(utc(2024, 1, 2), 86400, 3));
+  r.ci.param2 = &r.p2;
+  using V = std::vector<std::string>;
+  struct {
+    const char* what;
+    QuoteStore::Found found;
+    bool fail_insert, fail_commit, transactions;
+    int rc;
+    V units;
+    size_t inserted;
+  } cases[] = {
+      {"added", QuoteStore::Found::kNo, false, false, true, 0, V{"begin", "commit"}, 1},
+      {"already there", QuoteStore::Found::kYes, false, false, true, -1, V{"begin", "rollback"}, 0},
+      {"look-up failed", QuoteStore::Found::kError, false, false, true, -1, V{"begin", "rollback"}, 0},
+      {"insert failed", QuoteStore::Found::kNo, true, false, true, -1, V{"begin", "rollback"}, 0},
+      {"commit failed", QuoteStore::Found::kNo, false, true, true, -1, V{"begin", "commit"}, 1},
+      {"no units", QuoteStore::Found::kNo, false, false, false, 0, V{"begin"}, 1},
+  };
+  for (const auto& c : cases) {
+    store.units.clear();
+    store.first.clear();
+    store.found = c.found;
+    store.fail_insert = c.fail_insert;
+    store.fail_commit = c.fail_commit;
+    store.transactions = c.transactions;
+    EXPECT_EQ(read(r), c.rc) << c.what;
+    EXPECT_EQ(store.units, c.units) << c.what;
+    EXPECT_EQ(store.first.size(), c.inserted) << c.what;
+  }
 }
 
 TEST(QuoteText, Forms) {
