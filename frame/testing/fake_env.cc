@@ -91,7 +91,7 @@ class FakeFile : public EnvFile {
   }
   int64_t Size() override { return env_->fail_size ? -1 : real_->Size(); }
   bool Truncate(int64_t size) override { return !env_->fail_truncate && real_->Truncate(size); }
-  bool Close() override { return real_->Close(); }
+  bool Close() override { return real_->Close() && !env_->fail_close; }
 
  private:
   std::unique_ptr<EnvFile> real_;

@@ -45,6 +45,8 @@ class FakeEnv : public Env {
   bool fail_read = false;
   bool fail_size = false;
   bool fail_truncate = false;
+  // Closes that report that not all of what was written reached the file.
+  bool fail_close = false;
   // When set, paths on drive D: ("D:\\host\\...") are files under this real
   // folder, so the plain code can work on real files in a test: D:\\x\\y
   // becomes fs_root + "/x/y" (backslashes become the native separator).

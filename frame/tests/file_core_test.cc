@@ -57,12 +57,14 @@ TEST_F(FileLayer, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
     long long budget;
     bool fail_rename, fail_create;
     int busy_renames;
+    bool fail_close;
   } cases[] = {
-      {"nothing written", 0, false, false, 0},
-      {"cut short", 4, false, false, 0},
-      {"rename fails", -1, true, false, 0},
-      {"no new file can be made", -1, false, true, 0},
-      {"target held the whole second", -1, false, false, 1000000},
+      {"nothing written", 0, false, false, 0, false},
+      {"cut short", 4, false, false, 0, false},
+      {"rename fails", -1, true, false, 0, false},
+      {"no new file can be made", -1, false, true, 0, false},
+      {"target held the whole second", -1, false, false, 1000000, false},
+      {"the close reports lost bytes", -1, false, false, 0, true},
   };
   for (const auto& c : cases) {
     put("old");
@@ -70,10 +72,11 @@ TEST_F(FileLayer, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
     env.fail_rename = c.fail_rename;
     env.fail_create = c.fail_create;
     env.busy_renames = c.busy_renames;
+    env.fail_close = c.fail_close;
     env.slept_ms = 0;
     EXPECT_EQ(replace_file(kPath, "new content", 11), FileStatus::kWriteFailed) << c.what;
     env.write_budget = -1;
-    env.fail_rename = env.fail_create = false;
+    env.fail_rename = env.fail_create = env.fail_close = false;
     EXPECT_EQ(get(), "old") << c.what;
     EXPECT_EQ(temps(), "") << c.what;
     if (c.busy_renames) {
