@@ -202,15 +202,19 @@ class WindowsEnv : public Env {
   std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
     wchar_t name[96];
     if (!lock_name(path, name, sizeof name / sizeof name[0])) return nullptr;
-    HANDLE m = CreateMutexW(nullptr, FALSE, name);
+    // Asked for owned: when nobody else has this file's lock open (the
+    // common case), creating it is taking it, one system call instead of two.
+    HANDLE m = CreateMutexW(nullptr, TRUE, name);
     if (!m) return nullptr;
-    DWORD r = WaitForSingleObject(m, wait_ms < 0 ? 0 : static_cast<DWORD>(wait_ms));
-    // WAIT_ABANDONED: the last holder ended without letting go; the lock
-    // is ours now, and the file is whatever that holder left (every update
-    // keeps the file whole at each step).
-    if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
-      CloseHandle(m);
-      return nullptr;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+      DWORD r = WaitForSingleObject(m, wait_ms < 0 ? 0 : static_cast<DWORD>(wait_ms));
+      // WAIT_ABANDONED: the last holder ended without letting go; the lock
+      // is ours now, and the file is whatever that holder left (every
+      // update keeps the file whole at each step).
+      if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
+        CloseHandle(m);
+        return nullptr;
+      }
     }
     return std::make_unique<WindowsLock>(m);
   }
