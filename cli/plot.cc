@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cli/timefmt.h"
+#include "frame/file_dump.h"
 
 namespace cli {
 namespace {
@@ -121,7 +121,7 @@ std::string plot_svg(const PlotInput& in, bool pivot_marks) {
   // Time labels, about one per 90 pixels.
   int every = std::max(1, static_cast<int>(90 / std::max(l.step(), 1.0)));
   for (int i = 0; i < n; i += every) {
-    std::string t = civil_text(in.bars[i].time, in.intraday);
+    std::string t = vx::civil_text(in.bars[i].time, in.intraday);
     if (in.intraday && t.size() > 5) t = t.substr(5);  // MM-DD HH:MM:SS
     s += "<text x=\"" + num(l.bar_x(i)) + "\" y=\"" + num(l.top + l.height + 16) +
          "\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"10\">" + t +
