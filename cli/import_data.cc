@@ -1,6 +1,5 @@
 #include "cli/import_data.h"
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -80,13 +79,11 @@ bool parse_data_rows(const std::string& text, const std::string& path, std::vect
 
 std::vector<vx::DataRecord> records_after_import(const std::vector<DataRow>& rows,
                                                  const std::vector<vx::DataRecord>& kept, bool single) {
-  // Days in order; a later entry of a day replaces an earlier one, and the
-  // rows come after the kept records.
+  // Days in order; of the entries of one day the last wins: the rows in
+  // file order after the kept records.
   std::map<int32_t, float> days;
   for (const vx::DataRecord& r : kept) days[r.day] = r.value;
-  std::vector<DataRow> sorted = rows;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const DataRow& a, const DataRow& b) { return a.day < b.day; });
-  for (const DataRow& r : sorted) days[r.day] = r.value;
+  for (const DataRow& r : rows) days[r.day] = r.value;
   std::vector<vx::DataRecord> out;
   for (const auto& [day, value] : days) out.push_back(vx::DataRecord{day, value});
   if (single && out.size() > 1) out.erase(out.begin(), out.end() - 1);

@@ -31,9 +31,8 @@ struct DataRow {
 bool parse_data_rows(const std::string& text, const std::string& path, std::vector<DataRow>* rows,
                      std::string* error);
 
-// The file's records after the import: the rows in date order (a stable
-// sort, so of two rows of one day the later in the file wins), one record
-// per day; with kept (the records of the existing file, when merging) every
+// The file's records after the import: the rows in date order, one record
+// per day (of two rows of one day the later in the file wins); with kept (the records of the existing file, when merging) every
 // kept day the rows do not name stays, in date order with the rest. single
 // (data sets 10 and below) keeps only the last record.
 std::vector<vx::DataRecord> records_after_import(const std::vector<DataRow>& rows,
