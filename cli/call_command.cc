@@ -1,6 +1,7 @@
 // vxhost EXPORT: one export called the way the DZH host calls it.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -122,10 +123,11 @@ int run_call(const std::vector<std::string>& args) {
     in.untouched = th::kUntouched;
     in.returned = ret;
     in.series = series;
+    for (const Arg& a : o.args) in.args.push_back(a.is_series ? NAN : a.value);
     in.title = gbk_to_utf8(o.export_name + "(" + o.arg_text + ") on " + o.code + ", period " +
                            std::to_string(o.period));
     in.intraday = table.intraday;
-    if (!write_whole(plot_path, plot_svg(in, marks_pivots(o.export_name))))
+    if (!write_whole(plot_path, plot_svg(in, plot_style(o.export_name), o.export_name)))
       return refuse("cannot write " + o.plot_path);
     out("chart: " + plot_path + "\n");
   }
