@@ -54,7 +54,6 @@ int almtime_impl(tagCALCINFO* ci) {
   // records are read in a few large pieces into a buffer on the stack: a
   // fresh 200 KB block for every call costs more than the whole read (its
   // pages are new each time), and every record is looked at once only.
-  f.unbuffered();
   uint8_t head[alert::head_size(alert::kMaxKinds)];
   size_t got = f.read(head, alert::kHeaderSize);
   uint32_t k = alert_kind_count(head, got);
@@ -95,8 +94,18 @@ int almtime_impl(tagCALCINFO* ci) {
 int ClearAlarm_impl(tagCALCINFO*) {
   log_text("清除历史告警");
   char path[kPathCap];
+  if (!alert_file_path(path)) {
+    log_text(kCannotOpen);
+    return -1;
+  }
+  // The head is read and written back by one of our writers at a time.
+  FileLock lock(path);
+  if (!lock.held()) {
+    log_text2(kCannotOpen, busy_text(path).c_str());
+    return -1;
+  }
   File f;
-  if (!alert_file_path(path) || !f.open(path, "r+b")) {
+  if (!f.open(path, "r+b")) {
     log_text(kCannotOpen);
     return -1;
   }
@@ -114,7 +123,7 @@ int ClearAlarm_impl(tagCALCINFO*) {
     log_text("almtime 告警文件不完整");
     return -1;
   }
-  if (!replace_file(path, head, size)) {
+  if (replace_file(path, head, size) != FileStatus::kDone) {
     log_text("almtime 不能重写告警文件");
     return -1;
   }

@@ -1,6 +1,7 @@
 #include "blocks/blocks.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "blocks/block_file.h"
@@ -13,96 +14,82 @@
 #include "frame/text.h"
 
 namespace vx {
-namespace {
-
-// The whole file through an open handle. False when its size cannot be had
-// or fewer bytes arrive than it holds: a block is never rewritten from a
-// partial read.
-bool read_whole(File& f, std::string* out) {
-  long n = f.size();
-  if (n < 0) return false;
-  out->assign(static_cast<size_t>(n), '\0');
-  return n == 0 || f.read(&(*out)[0], static_cast<size_t>(n)) == static_cast<size_t>(n);
-}
-
-bool write_image(const char* path, uint32_t header, const std::vector<BlockEntry>& entries) {
-  std::string image = encode_block(header, entries);
-  return replace_file(path, image.data(), image.size());
-}
-
-}  // namespace
 
 AddResult add_to_block(const char* path, const std::string& entry_code, bool front) {
   const BlockEntry entry = make_block_entry(entry_code);
-  if (!Env::Default()->PathExists(path)) {
-    if (!write_image(path, BLOCK_MAGIC, {entry})) return {AddOutcome::kCreateFailed, 0};
-    return {AddOutcome::kAdded, 1};
-  }
-
-  // One handle for reading and, on the common path, appending. Unbuffered,
-  // so the whole file comes in one read and a failed append leaves nothing
-  // behind in a stream buffer.
-  File f;
-  std::string bytes;
-  if (!f.open(path, "r+b")) return {AddOutcome::kOpenFailed, 0};
-  f.unbuffered();
-  if (!read_whole(f, &bytes)) return {AddOutcome::kOpenFailed, 0};
-  BlockFile block = parse_block(bytes.data(), bytes.size());
-  const size_t n = block.entries.size();
-
-  if (n == 0) {
-    f.close();
-    if (!write_image(path, BLOCK_MAGIC, {entry})) return {AddOutcome::kRecreateFailed, 0};
-    return {AddOutcome::kAdded, 1};
-  }
-  if (find_block_entry(block.entries, entry_code) >= 0) return {AddOutcome::kPresent, n};
-
-  if (front) {
-    f.close();
-    std::vector<BlockEntry> all;
-    all.reserve(n + 1);
-    all.push_back(entry);
-    all.insert(all.end(), block.entries.begin(), block.entries.end());
-    if (!write_image(path, BLOCK_MAGIC, all)) return {AddOutcome::kFrontFailed, 0};
-    return {AddOutcome::kAdded, n + 1};
-  }
-
-  if (block.tail_bytes == 0) {
-    // Header and whole entries: the entry goes at the end in one write. If
-    // it does not go in whole, the file is cut back to its old length, so no
-    // partial entry stays. (Should even that fail, the fragment is not a
-    // whole entry: no reader counts it and the next add rewrites over it.)
-    const long end = static_cast<long>(bytes.size());
-    if (!f.seek(end, SEEK_SET) || !f.write(&entry, sizeof entry) || !f.flush()) {
-      f.truncate(end);
-      f.close();
-      return {AddOutcome::kAppendFailed, 0};
+  AddOutcome failed = AddOutcome::kOpenFailed;  // what a failed write of the chosen change means
+  bool present = false;
+  size_t n = 0;
+  FileStatus st = update_file(path, [&](const FileView& f) {
+    if (!f.exists()) {
+      failed = AddOutcome::kCreateFailed;
+      return FileEdit::replace(encode_block(BLOCK_MAGIC, {entry}));
     }
-    if (!f.close()) return {AddOutcome::kAppendFailed, 0};
-    return {AddOutcome::kAdded, n + 1};
+    std::string bytes;
+    // A block is never rewritten from a partial read.
+    if (!f.read_all(&bytes)) return FileEdit::unreadable();
+    BlockFile block = parse_block(bytes.data(), bytes.size());
+    n = block.entries.size();
+    if (n == 0) {
+      failed = AddOutcome::kRecreateFailed;
+      return FileEdit::replace(encode_block(BLOCK_MAGIC, {entry}));
+    }
+    if (find_block_entry(block.entries, entry_code) >= 0) {
+      present = true;
+      return FileEdit::none();
+    }
+    if (front) {
+      failed = AddOutcome::kFrontFailed;
+      block.entries.insert(block.entries.begin(), entry);
+      return FileEdit::replace(encode_block(BLOCK_MAGIC, block.entries));
+    }
+    failed = AddOutcome::kAppendFailed;
+    // Header and whole entries: the entry goes at the end in one write.
+    if (block.tail_bytes == 0)
+      return FileEdit::append(std::string(reinterpret_cast<const char*>(&entry), sizeof entry));
+    // A truncated file: an entry written behind the stray bytes would be
+    // read out of step. The whole entries and the new one are written anew,
+    // header kept.
+    block.entries.push_back(entry);
+    return FileEdit::replace(encode_block(block.header, block.entries));
+  });
+  switch (st) {
+    case FileStatus::kDone:
+      if (present) return {AddOutcome::kPresent, n};
+      return {AddOutcome::kAdded, n + 1};
+    case FileStatus::kBusy:
+      return {AddOutcome::kBusy, 0};
+    case FileStatus::kOpenFailed:
+      return {AddOutcome::kOpenFailed, 0};
+    case FileStatus::kWriteFailed:
+    default:
+      return {failed, 0};
   }
-
-  // A truncated file: an entry written behind the stray bytes would be read
-  // out of step. Write the whole entries and the new one anew, header kept.
-  f.close();
-  block.entries.push_back(entry);
-  if (!write_image(path, block.header, block.entries)) return {AddOutcome::kAppendFailed, 0};
-  return {AddOutcome::kAdded, n + 1};
 }
 
 RemoveOutcome remove_from_block(const char* path, const std::string& entry_code) {
-  File f;
-  std::string bytes;
-  if (!f.open(path, "r+b")) return RemoveOutcome::kOpenFailed;
-  f.unbuffered();
-  if (!read_whole(f, &bytes)) return RemoveOutcome::kOpenFailed;
-  f.close();
-  BlockFile block = parse_block(bytes.data(), bytes.size());
-  long at = find_block_entry(block.entries, entry_code);
-  if (at < 0) return RemoveOutcome::kNotListed;
-  block.entries.erase(block.entries.begin() + at);
-  if (!write_image(path, BLOCK_MAGIC, block.entries)) return RemoveOutcome::kWriteFailed;
-  return RemoveOutcome::kRemoved;
+  bool listed = false;
+  FileStatus st = update_file(path, [&](const FileView& f) {
+    std::string bytes;
+    if (!f.exists() || !f.read_all(&bytes)) return FileEdit::unreadable();
+    BlockFile block = parse_block(bytes.data(), bytes.size());
+    long at = find_block_entry(block.entries, entry_code);
+    if (at < 0) return FileEdit::none();
+    listed = true;
+    block.entries.erase(block.entries.begin() + at);
+    return FileEdit::replace(encode_block(BLOCK_MAGIC, block.entries));
+  });
+  switch (st) {
+    case FileStatus::kDone:
+      return listed ? RemoveOutcome::kRemoved : RemoveOutcome::kNotListed;
+    case FileStatus::kBusy:
+      return RemoveOutcome::kBusy;
+    case FileStatus::kOpenFailed:
+      return RemoveOutcome::kOpenFailed;
+    case FileStatus::kWriteFailed:
+    default:
+      return RemoveOutcome::kWriteFailed;
+  }
 }
 
 long Sknumber_in_block(const char* path) {
@@ -175,6 +162,9 @@ int save2blk_impl(tagCALCINFO* ci) {
     case AddOutcome::kAppendFailed:
       log_text2(path, " save2blk 重新打开 添加失败3");
       return -1;
+    case AddOutcome::kBusy:
+      log_text3(busy_text(path).c_str(), code.c_str(), "save2blk 打开失败:");
+      return -1;
   }
   return last_index(ci);
 }
@@ -203,6 +193,9 @@ int del2blk_impl(tagCALCINFO* ci) {
       return -1;
     case RemoveOutcome::kWriteFailed:
       log_text2("Del2blk 写文件失败", path);
+      return -1;
+    case RemoveOutcome::kBusy:
+      log_text3(busy_text(path).c_str(), code.c_str(), " -NG 打开板块失败");
       return -1;
   }
   return -1;
@@ -257,6 +250,9 @@ int save2blk0(const char* code, const char* block_name, int front) {
       return -1;
     case AddOutcome::kAppendFailed:
       log_text2(path, " save2blk 重新打开 添加失败3");
+      return -1;
+    case AddOutcome::kBusy:
+      log_text3(busy_text(path).c_str(), entry.c_str(), "save2blk0 打开失败:");
       return -1;
   }
   return -1;

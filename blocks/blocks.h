@@ -3,7 +3,9 @@
 // the whole file, every rewrite (creation, front insert, removal) writes the
 // new content beside the file and then puts it in its place, and an append
 // that fails part-way is cut back, so a failure at any point leaves the
-// previous file exactly as it was.
+// previous file exactly as it was. Each change holds the block's lock from
+// its read to its write, so writers in other threads and processes never
+// lose each other's entries.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,7 @@ enum class AddOutcome {
   kRecreateFailed,  // the file held no entry and could not be written anew
   kFrontFailed,     // the front rewrite failed
   kAppendFailed,    // the entry could not be added at the end
+  kBusy,            // another writer kept the block too long; nothing written
 };
 
 struct AddResult {
@@ -37,6 +40,7 @@ enum class RemoveOutcome {
   kOpenFailed,   // cannot be opened or read for update
   kNotListed,    // no entry matches; nothing written
   kWriteFailed,  // the rewrite failed; the file is as it was
+  kBusy,         // another writer kept the block too long; nothing written
 };
 
 // Removes the first entry matching entry_code, keeping the others' order.

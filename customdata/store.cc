@@ -2,14 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "customdata/savedata0.h"
 #include "frame/args.h"
@@ -22,19 +17,6 @@
 namespace vx {
 namespace {
 
-// Cuts an open file back to size bytes (undoes a torn append).
-bool truncate_open_file(FILE* f, long size) {
-#if defined(_WIN32)
-  return _chsize(_fileno(f), size) == 0;
-#else
-  return ftruncate(fileno(f), size) == 0;
-#endif
-}
-
-// Reads and writes go straight to the file: one system call per transfer,
-// and nothing is left in a buffer that a later close could still write.
-void unbuffered(File& f) { std::setvbuf(f.get(), nullptr, _IONBF, 0); }
-
 // Data sets up to this number keep a single record.
 constexpr int kLastSingleRecordSet = 10;
 
@@ -43,13 +25,10 @@ constexpr char kOpenFailed[] = "savedate 打开历史文件失败：";
 
 // Reads at most max_bytes from the start of the file at path, opened for
 // update as the data files always are. False when it cannot be opened.
-bool read_head(const char* path, size_t max_bytes, std::vector<unsigned char>* out) {
+bool read_head(const char* path, size_t max_bytes, std::string* out) {
   File f;
   if (!f.open(path, "r+b")) return false;
-  unbuffered(f);
-  out->resize(max_bytes);
-  size_t got = max_bytes ? f.read(out->data(), max_bytes) : 0;
-  out->resize(got);
+  f.read_all(out, max_bytes);  // what arrived is what there is to place
   return true;
 }
 
@@ -92,73 +71,89 @@ void place_by_date(const DataRecord* recs, size_t r, const QuoteBar* data, int s
 }
 
 StoreResult store_record(const char* path, const DataRecord& rec, bool single) {
-  unsigned char bytes[kRecordBytes];
-  encode_record(rec, bytes);
+  unsigned char raw[kRecordBytes];
+  encode_record(rec, raw);
+  const std::string bytes(reinterpret_cast<const char*>(raw), sizeof raw);
   // A file made afresh is written beside and then put in place, so a failed
   // write never leaves a truncated file (or a torn first record) behind.
-  if (single) return replace_file(path, bytes, sizeof bytes) ? StoreResult::kOk : StoreResult::kCreateFailed;
-
-  File f;
-  if (!f.open(path, "r+b")) {
-    if (Env::Default()->PathExists(path)) return StoreResult::kOpenFailed;
-    return replace_file(path, bytes, sizeof bytes) ? StoreResult::kOk : StoreResult::kCreateFailed;
-  }
-  unbuffered(f);
-  if (!f.seek(0, SEEK_END)) return StoreResult::kOpenFailed;
-  long size = f.tell();
-  if (size < 0) return StoreResult::kOpenFailed;
-  long whole = size / static_cast<long>(kRecordBytes) * static_cast<long>(kRecordBytes);
-  bool same_day = false;
-  if (whole >= static_cast<long>(kRecordBytes)) {
-    unsigned char last[kRecordBytes];
-    if (!f.seek(whole - static_cast<long>(kRecordBytes), SEEK_SET) || f.read(last, sizeof last) != sizeof last)
-      return StoreResult::kOpenFailed;
-    same_day = decode_record(last).day == rec.day;
-  }
-
-  if (whole == size) {
-    if (!same_day) {
-      // A new day: append in place. A write that fails part-way is cut
-      // back, so no partial record is ever left at the end of the file.
-      bool ok = f.seek(size, SEEK_SET) && f.write(bytes, sizeof bytes) && std::fflush(f.get()) == 0;
-      if (!ok) {
-        truncate_open_file(f.get(), size);
-        f.close();
-        return StoreResult::kOpenFailed;
-      }
-      return f.close() ? StoreResult::kOk : StoreResult::kOpenFailed;
+  if (single) {
+    switch (replace_file(path, bytes.data(), bytes.size())) {
+      case FileStatus::kDone:
+        return StoreResult::kOk;
+      case FileStatus::kBusy:
+        return StoreResult::kBusy;
+      default:
+        return StoreResult::kCreateFailed;
     }
-    // The same day again: the last record is overwritten in place, in one
-    // write of the whole record. Its first four bytes are the same day, so a
-    // write that stops within them changes nothing; one that stops within
-    // the value is undone by writing the old record back. (An overwrite
-    // needs no new space, so a full disk cannot stop it part-way.)
-    long at = size - static_cast<long>(kRecordBytes);
-    unsigned char old[kRecordBytes];
-    bool ok = f.seek(at, SEEK_SET) && f.read(old, sizeof old) == sizeof old && f.seek(at, SEEK_SET) &&
-              f.write(bytes, sizeof bytes) && std::fflush(f.get()) == 0;
-    if (!ok) {
-      if (f.seek(at, SEEK_SET)) f.write(old, sizeof old);
-      f.close();
-      return StoreResult::kOpenFailed;
-    }
-    return f.close() ? StoreResult::kOk : StoreResult::kOpenFailed;
   }
 
-  // A file that ends in a partial record (a torn write of another program):
-  // the partial bytes are dropped so the new record lands on a record
-  // boundary, where readers find it. The new content is written beside the
-  // file and put in its place, so a failure leaves the old file intact.
-  std::string content(static_cast<size_t>(whole), '\0');
-  if (whole > 0 && (!f.seek(0, SEEK_SET) || f.read(&content[0], content.size()) != content.size()))
-    return StoreResult::kOpenFailed;
-  f.close();
-  if (same_day)
-    std::memcpy(&content[content.size() - kRecordBytes], bytes, kRecordBytes);
-  else
-    content.append(reinterpret_cast<const char*>(bytes), kRecordBytes);
-  return replace_file(path, content.data(), content.size()) ? StoreResult::kOk : StoreResult::kOpenFailed;
+  bool created = false;
+  FileStatus st = update_file(path, [&](const FileView& f) {
+    if (!f.exists()) {
+      created = true;
+      return FileEdit::replace(bytes);
+    }
+    const int64_t size = f.size();
+    const int64_t whole = size / static_cast<int64_t>(kRecordBytes) * static_cast<int64_t>(kRecordBytes);
+    bool same_day = false;
+    if (whole >= static_cast<int64_t>(kRecordBytes)) {
+      unsigned char last[kRecordBytes];
+      if (!f.read(whole - static_cast<int64_t>(kRecordBytes), last, sizeof last)) return FileEdit::unreadable();
+      same_day = decode_record(last).day == rec.day;
+    }
+    if (whole == size) {
+      // A new day goes at the end in place; the same day again overwrites
+      // the last record in one write of the whole record. Its first four
+      // bytes are the same day, so a write that stops within them changes
+      // nothing, and one that stops within the value is undone.
+      if (!same_day) return FileEdit::append(bytes);
+      return FileEdit::overwrite(size - static_cast<int64_t>(kRecordBytes), bytes);
+    }
+    // A file that ends in a partial record (a torn write of another
+    // program): the partial bytes are dropped so the new record lands on a
+    // record boundary, where readers find it.
+    std::string content(static_cast<size_t>(whole), '\0');
+    if (whole > 0 && !f.read(0, &content[0], content.size())) return FileEdit::unreadable();
+    if (same_day)
+      content.replace(content.size() - kRecordBytes, kRecordBytes, bytes);
+    else
+      content += bytes;
+    return FileEdit::replace(std::move(content));
+  });
+  switch (st) {
+    case FileStatus::kDone:
+      return StoreResult::kOk;
+    case FileStatus::kBusy:
+      return StoreResult::kBusy;
+    case FileStatus::kOpenFailed:
+      return StoreResult::kOpenFailed;
+    case FileStatus::kWriteFailed:
+    default:
+      return created ? StoreResult::kCreateFailed : StoreResult::kOpenFailed;
+  }
 }
+
+namespace {
+
+// store_record with the log line of its failure; true when rec is stored.
+bool store_and_report(const char* path, const DataRecord& rec, bool single, const char* code) {
+  switch (store_record(path, rec, single)) {
+    case StoreResult::kOk:
+      return true;
+    case StoreResult::kCreateFailed:
+      log_text3(kInitFailed, code, path);
+      return false;
+    case StoreResult::kBusy:
+      log_text3(kOpenFailed, code, busy_text(path).c_str());
+      return false;
+    case StoreResult::kOpenFailed:
+    default:
+      log_text3(kOpenFailed, code, path);
+      return false;
+  }
+}
+
+}  // namespace
 
 int savedata_impl(tagCALCINFO* ci) {
   const char* code = ci->label;
@@ -203,16 +198,7 @@ int savedata_impl(tagCALCINFO* ci) {
     log_text3(kInitFailed, code, path);
     return -1;
   }
-  switch (store_record(path, rec, n <= kLastSingleRecordSet)) {
-    case StoreResult::kOk:
-      break;
-    case StoreResult::kCreateFailed:
-      log_text3(kInitFailed, code, path);
-      return -1;
-    case StoreResult::kOpenFailed:
-      log_text3(kOpenFailed, code, path);
-      return -1;
-  }
+  if (!store_and_report(path, rec, n <= kLastSingleRecordSet, code)) return -1;
   ci->result[count - 1] = v;
   return count - 1;
 }
@@ -227,17 +213,7 @@ int store_named(const char* folder, long long time, const char* code, float valu
     log_text3(kInitFailed, code, folder);
     return -1;
   }
-  switch (store_record(path, DataRecord{day_of(time), value}, false)) {
-    case StoreResult::kOk:
-      return 0;
-    case StoreResult::kCreateFailed:
-      log_text3(kInitFailed, code, path);
-      return -1;
-    case StoreResult::kOpenFailed:
-    default:
-      log_text3(kOpenFailed, code, path);
-      return -1;
-  }
+  return store_and_report(path, DataRecord{day_of(time), value}, false, code) ? 0 : -1;
 }
 
 int readdata_impl(tagCALCINFO* ci) {
@@ -260,7 +236,7 @@ int readdata_impl(tagCALCINFO* ci) {
   int n = trunc_int(ci->param2[0]);
   char path[kPathCap];
   if (!make_selfdata_fn(path, n, ci->label, ci->is_index != 0)) return -1;
-  std::vector<unsigned char> raw;
+  std::string raw;
   if (!read_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
   std::vector<DataRecord> recs = decode_records(raw.data(), raw.size(), kMaxRecords);
   const int r = static_cast<int>(recs.size());
@@ -291,7 +267,7 @@ int readfile_impl(tagCALCINFO* ci) {
   if (count <= 0) return -1;
   char path[kPathCap];
   if (!data_file_path(path, trunc_int(arg[0]))) return -1;
-  std::vector<unsigned char> raw;
+  std::string raw;
   if (!read_head(path, kMaxRecords * 4, &raw)) return -1;
   std::vector<float> vals(raw.size() / 4);
   size_t k = decode_floats(raw.data(), raw.size(), vals.data(), vals.size());
@@ -327,8 +303,9 @@ int saves_impl(tagCALCINFO* ci) {
   }
   // The whole series replaces the file in one step: a failed write leaves
   // the previous file as it was.
-  if (!built || !replace_file(path, content.data(), content.size())) {
-    log_text2("saveS 初始化文件失败：", path);
+  FileStatus st = built ? replace_file(path, content.data(), content.size()) : FileStatus::kWriteFailed;
+  if (st != FileStatus::kDone) {
+    log_text2("saveS 初始化文件失败：", st == FileStatus::kBusy ? busy_text(path).c_str() : path);
     return -1;
   }
   for (int i = first; i < count; ++i) ci->result[i] = ci->param1[i];
@@ -346,10 +323,20 @@ int fb_impl(tagCALCINFO* ci) {
 
   char path[kPathCap];
   bool built = make_selfdata_fn_by_name(path, "VORNEX_FB", ci->label, ci->is_index != 0);
+  // The state is read, carried on and written back by one caller at a time:
+  // two callers adding the same bars would count them twice.
+  std::unique_ptr<FileLock> lock;
+  if (built) {
+    lock = std::make_unique<FileLock>(path);
+    if (!lock->held()) {
+      log_text2("FB 初始化文件失败：", busy_text(path).c_str());
+      return -1;
+    }
+  }
   FbState st{};
   bool have = false;
   if (built) {
-    std::vector<unsigned char> raw;
+    std::string raw;
     if (read_head(path, kFbStateBytes, &raw) && decode_fb_state(raw.data(), raw.size(), &st))
       have = st.day == today && st.next >= first && st.next <= count;
   }
@@ -365,7 +352,7 @@ int fb_impl(tagCALCINFO* ci) {
     st.next = count;
     unsigned char bytes[kFbStateBytes];
     encode_fb_state(st, bytes);
-    if (!built || !replace_file(path, bytes, sizeof bytes)) {
+    if (!built || replace_file(path, bytes, sizeof bytes) != FileStatus::kDone) {
       log_text2("FB 初始化文件失败：", path);
       return -1;
     }

@@ -27,6 +27,7 @@ enum class StoreResult {
   kOk,
   kCreateFailed,  // the file was missing (or is made afresh) and could not be made
   kOpenFailed,    // the existing file could not be opened, read or updated
+  kBusy,          // another writer kept the file too long; nothing written
 };
 
 // Stores rec as the last record of the data file at path. single: the file
@@ -34,7 +35,8 @@ enum class StoreResult {
 // when that has the same day and is appended when not; a missing file is
 // created. On a failure the file is left as it was: a failed append is cut
 // back, a failed overwrite of the last record is undone by writing the old
-// record back, and a file made afresh is written beside and renamed.
+// record back, and a file made afresh is written beside and renamed. The
+// whole read and change hold the file's lock.
 StoreResult store_record(const char* path, const DataRecord& rec, bool single);
 
 }  // namespace vx

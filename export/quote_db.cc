@@ -149,17 +149,24 @@ int READ_STKINFO_impl(tagCALCINFO* ci, StoreOpener open) {
       log_text2(kReadFailed, "mDate");
       return -1;
     }
-    QuoteStore::Found found = store->day_row_exists(row.code, row.date_text);
-    if (found == QuoteStore::Found::kError) {
-      log_text2(kReadFailed, store->error().c_str());
+    // The look-up and the insert are one unit, so the row is added only
+    // while the look-up still holds (two hosts storing the same first bar
+    // at once do not both see it missing and both add it).
+    const bool unit = store->begin();
+    auto give_up = [&](bool statement_failed) {
+      if (statement_failed) log_text2(kReadFailed, store->error().c_str());
+      if (unit) store->rollback();
       return -1;
-    }
+    };
+    QuoteStore::Found found = store->day_row_exists(row.code, row.date_text);
+    if (found == QuoteStore::Found::kError) return give_up(true);
     if (found == QuoteStore::Found::kYes) {
       log_text("已经有记录\n");
-      return -1;
+      return give_up(false);
     }
     log_text("么有有记录\n");
-    if (!store->insert_first_bar(row)) {
+    if (!store->insert_first_bar(row)) return give_up(true);
+    if (unit && !store->commit()) {  // undone by the store
       log_text2(kReadFailed, store->error().c_str());
       return -1;
     }

@@ -34,6 +34,14 @@ class QuoteStore {
   virtual Found day_row_exists(const std::string& code, const std::string& date_text) = 0;
   // Inserts the row into stkcode.
   virtual bool insert_first_bar(const QuoteRow& row) = 0;
+  // A unit of work: the statements from begin() to commit() take effect
+  // together or not at all, and the database keeps what they read from
+  // changing under them as far as it isolates units. begin() is false when
+  // the store runs statements one by one (nothing to commit then); commit()
+  // is false when the unit could not be made to last (it is then undone).
+  virtual bool begin() = 0;
+  virtual bool commit() = 0;
+  virtual void rollback() = 0;
   // What the last failed statement reported (a state or error code), for
   // the log; never values or connection details.
   virtual std::string error() const = 0;

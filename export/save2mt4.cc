@@ -59,8 +59,9 @@ int save2mt4_impl(tagCALCINFO* ci) {
   }
   // Written beside the old file and put in its place in one step: a failed
   // write leaves the previous history intact.
-  if (!replace_file(path, bytes.data(), bytes.size())) {
-    log_text2(kWriteFailed, path);
+  FileStatus st = replace_file(path, bytes.data(), bytes.size());
+  if (st != FileStatus::kDone) {
+    log_text2(kWriteFailed, st == FileStatus::kBusy ? busy_text(path).c_str() : path);
     return -1;
   }
   for (int i = first; i < count; ++i) ci->result[i] = ci->data[i].high;

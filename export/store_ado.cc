@@ -144,26 +144,28 @@ class AdoStore : public QuoteStore {
 
   bool insert_daily(const std::vector<QuoteRow>& rows) override {
     // The date literal is digits and dashes only; every text is a parameter.
-    bool unit = SUCCEEDED(conn_.call(L"BeginTrans"));
+    bool unit = begin();
     for (const QuoteRow& row : rows) {
       std::wstring sql = kDailyInsertHead + widen(row.date_literal) + L")";
       Disp rs;
       if (!execute(sql, {row.open, row.high, row.low, row.close, row.amount, row.volume, row.code},
                    &rs)) {
-        if (unit) conn_.call(L"RollbackTrans");
+        if (unit) rollback();
         return false;
       }
     }
-    if (unit) {
-      HRESULT hr = conn_.call(L"CommitTrans");
-      if (FAILED(hr)) {
-        error_ = hresult_text(hr);
-        conn_.call(L"RollbackTrans");
-        return false;
-      }
-    }
-    return true;
+    return !unit || commit();
   }
+
+  bool begin() override { return SUCCEEDED(conn_.call(L"BeginTrans")); }
+  bool commit() override {
+    HRESULT hr = conn_.call(L"CommitTrans");
+    if (SUCCEEDED(hr)) return true;
+    error_ = hresult_text(hr);
+    rollback();
+    return false;
+  }
+  void rollback() override { conn_.call(L"RollbackTrans"); }
 
   Found day_row_exists(const std::string& code, const std::string& date_text) override {
     Disp rs;

@@ -141,24 +141,30 @@ class OdbcStore : public QuoteStore {
     if (!st.prepare(kDailyInsert)) return failed(st);
     // One unit: the rows all go in, or none of them does (a driver without
     // transactions stores them one by one).
-    bool unit = ok(SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT,
-                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    bool unit = begin();
     for (const QuoteRow& row : rows) {
       st.clear();
       if (!bind_numbers(st, row) || !st.text(7, row.code) ||
           !st.date(8, row.year, row.month, row.day) || !st.execute()) {
         failed(st);
-        if (unit) end(SQL_ROLLBACK);
+        if (unit) rollback();
         return false;
       }
     }
-    if (unit && !end(SQL_COMMIT)) {
-      error_ = diagnostic(SQL_HANDLE_DBC, dbc_);
-      end(SQL_ROLLBACK);
-      return false;
-    }
-    return true;
+    return !unit || commit();
   }
+
+  bool begin() override {
+    return ok(SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT,
+                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+  }
+  bool commit() override {
+    if (end(SQL_COMMIT)) return true;
+    error_ = diagnostic(SQL_HANDLE_DBC, dbc_);
+    rollback();
+    return false;
+  }
+  void rollback() override { end(SQL_ROLLBACK); }
 
   Found day_row_exists(const std::string& code, const std::string& date_text) override {
     Statement st(dbc_);

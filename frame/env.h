@@ -6,10 +6,56 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace vx {
+
+// An open file, read and written at explicit offsets (no stream buffer: a
+// write that returns has reached the system, and nothing is left behind in
+// memory when a call ends). Closed when destroyed.
+class EnvFile {
+ public:
+  virtual ~EnvFile() = default;
+  // Reads up to n bytes at offset; returns how many were read (fewer at the
+  // end of the file; 0 on failure).
+  virtual size_t ReadAt(int64_t offset, void* data, size_t n) = 0;
+  // Writes n bytes at offset; returns how many were written (fewer when the
+  // disk is full or the write failed part-way).
+  virtual size_t WriteAt(int64_t offset, const void* data, size_t n) = 0;
+  // The file's size in bytes; -1 when it cannot be had.
+  virtual int64_t Size() = 0;
+  // Cuts (or extends) the file to size bytes.
+  virtual bool Truncate(int64_t size) = 0;
+  // Closes the file; false when the system reports that what was written
+  // did not all reach it. Later calls do nothing and return false.
+  virtual bool Close() = 0;
+};
+
+enum class FileMode {
+  kRead,       // an existing file, for reading
+  kUpdate,     // an existing file, for reading and writing in place
+  kCreate,     // created, or emptied when it exists, for reading and writing
+  kCreateNew,  // created; fails when a file of that name exists
+};
+
+enum class OpenError {
+  kNone,
+  kNotFound,  // no such file (or its folder is missing)
+  kOther,     // it exists but cannot be opened: held without sharing, access denied
+};
+
+enum class RenameResult {
+  kDone,
+  kBusy,    // the target is held open by another program without delete sharing
+  kFailed,  // anything else; nothing was changed
+};
+
+// A held file lock; released when destroyed.
+class EnvLock {
+ public:
+  virtual ~EnvLock() = default;
+};
 
 class Env {
  public:
@@ -39,23 +85,30 @@ class Env {
   // True when a file or folder of that name exists.
   virtual bool PathExists(const char* path) = 0;
 
-  // Buffered standard I/O. Open takes fopen's modes; Write is fwrite and the
-  // point where tests inject write failures; Close is fclose and returns 0
-  // when everything written reached the file.
-  virtual FILE* Open(const char* path, const char* mode) = 0;
-  virtual size_t Write(const void* data, size_t size, FILE* f) = 0;
-  virtual int Close(FILE* f) = 0;
+  // Opens the file at path. Every file is opened sharing reading, writing
+  // and deletion with every other opener, so a reader never stops a writer
+  // from putting a new version in place. Null on failure, with the reason
+  // in *why when why is not null.
+  virtual std::unique_ptr<EnvFile> OpenFile(const char* path, FileMode mode,
+                                            OpenError* why = nullptr) = 0;
 
   // Appends text to the file at path (created when missing), as a stream
   // opened in append text mode ("a+t") writes it: on Windows each line feed
-  // becomes CR LF. False when the file cannot be opened or not all of it was
-  // written. The base version goes through Open, Write and Close.
-  virtual bool AppendText(const char* path, const char* text, size_t n);
+  // becomes CR LF. Every append lands at the end, whoever else appends. False
+  // when the file cannot be opened or not all of it was written.
+  virtual bool AppendText(const char* path, const char* text, size_t n) = 0;
 
   // Replaces `to` with `from` in one step (the target is never seen
-  // half-written). False leaves both as they were.
-  virtual bool Rename(const char* from, const char* to) = 0;
+  // half-written). On anything but kDone both are as they were.
+  virtual RenameResult Rename(const char* from, const char* to) = 0;
   virtual bool Remove(const char* path) = 0;
+
+  // The exclusive lock of the file at path, shared by every thread and
+  // every process of the user's session that asks for the same file (by its
+  // full path, whatever the case of its letters); it never stops anybody
+  // from opening the file itself. Waits at most wait_ms; null when the lock
+  // was not had by then. A lock whose holder died is taken over.
+  virtual std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) = 0;
 
   // Seconds since 1970, and their local calendar form (false when t cannot
   // be broken down).
@@ -63,6 +116,15 @@ class Env {
   virtual bool LocalTime(int64_t t, struct tm* out) = 0;
   // mktime: local calendar fields to seconds; out-of-range fields carry.
   virtual int64_t MakeLocalTime(struct tm* fields) = 0;
+
+  // A clock in milliseconds for time-outs (any origin, never goes back), and
+  // a pause of the calling thread.
+  virtual int64_t MonotonicMs() = 0;
+  virtual void SleepMs(int ms) = 0;
+  // Numbers of the calling process and thread, for names no other writer
+  // uses at the same moment.
+  virtual uint32_t ProcessId() = 0;
+  virtual uint32_t ThreadId() = 0;
 };
 
 }  // namespace vx

@@ -1,14 +1,120 @@
 // Native builds of the plain code: only what its tests and fuzzers need.
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "frame/env.h"
 
 namespace vx {
 namespace {
+
+class PosixFile : public EnvFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { Close(); }
+
+  size_t ReadAt(int64_t offset, void* data, size_t n) override {
+    size_t done = 0;
+    while (fd_ >= 0 && offset >= 0 && done < n) {
+      ssize_t got = pread(fd_, static_cast<char*>(data) + done, n - done,
+                          static_cast<off_t>(offset + static_cast<int64_t>(done)));
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return done;
+  }
+
+  size_t WriteAt(int64_t offset, const void* data, size_t n) override {
+    size_t done = 0;
+    while (fd_ >= 0 && offset >= 0 && done < n) {
+      ssize_t put = pwrite(fd_, static_cast<const char*>(data) + done, n - done,
+                           static_cast<off_t>(offset + static_cast<int64_t>(done)));
+      if (put <= 0) break;
+      done += static_cast<size_t>(put);
+    }
+    return done;
+  }
+
+  int64_t Size() override {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+  }
+
+  bool Truncate(int64_t size) override {
+    return fd_ >= 0 && size >= 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return false;
+    int rc = close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Locks of one process by path (native builds run their tests in one
+// process): a path is held by one thread at a time, as often as it likes.
+class LockTable {
+ public:
+  bool acquire(const std::string& path, int wait_ms) {
+    std::unique_lock<std::mutex> g(m_);
+    auto self = std::this_thread::get_id();
+    auto free_or_mine = [&] {
+      auto it = held_.find(path);
+      return it == held_.end() || it->second.owner == self;
+    };
+    if (!cv_.wait_for(g, std::chrono::milliseconds(wait_ms < 0 ? 0 : wait_ms), free_or_mine))
+      return false;
+    Held& h = held_[path];
+    h.owner = self;
+    ++h.depth;
+    return true;
+  }
+  void release(const std::string& path) {
+    std::lock_guard<std::mutex> g(m_);
+    auto it = held_.find(path);
+    if (it != held_.end() && --it->second.depth == 0) held_.erase(it);
+    cv_.notify_all();
+  }
+
+ private:
+  struct Held {
+    std::thread::id owner;
+    int depth = 0;
+  };
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::map<std::string, Held> held_;
+};
+
+LockTable& locks() {
+  static LockTable t;
+  return t;
+}
+
+class PosixLock : public EnvLock {
+ public:
+  explicit PosixLock(std::string path) : path_(std::move(path)) {}
+  ~PosixLock() override { locks().release(path_); }
+
+ private:
+  std::string path_;
+};
 
 class PosixEnv : public Env {
  public:
@@ -42,19 +148,67 @@ class PosixEnv : public Env {
     return stat(path, &st) == 0;
   }
 
-  FILE* Open(const char* path, const char* mode) override { return std::fopen(path, mode); }
-  size_t Write(const void* data, size_t size, FILE* f) override {
-    return std::fwrite(data, 1, size, f);
+  std::unique_ptr<EnvFile> OpenFile(const char* path, FileMode mode, OpenError* why) override {
+    int flags = O_RDONLY;
+    switch (mode) {
+      case FileMode::kRead:
+        break;
+      case FileMode::kUpdate:
+        flags = O_RDWR;
+        break;
+      case FileMode::kCreate:
+        flags = O_RDWR | O_CREAT | O_TRUNC;
+        break;
+      case FileMode::kCreateNew:
+        flags = O_RDWR | O_CREAT | O_EXCL;
+        break;
+    }
+    int fd = open(path, flags | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {  // folders are not files
+      close(fd);
+      fd = -1;
+      errno = EISDIR;
+    }
+    if (fd < 0) {
+      if (why) *why = errno == ENOENT || errno == ENOTDIR ? OpenError::kNotFound : OpenError::kOther;
+      return nullptr;
+    }
+    if (why) *why = OpenError::kNone;
+    return std::make_unique<PosixFile>(fd);
   }
-  int Close(FILE* f) override { return std::fclose(f); }
-  bool Rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }
+
+  bool AppendText(const char* path, const char* text, size_t n) override {
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    ssize_t put = write(fd, text, n);
+    return close(fd) == 0 && put == static_cast<ssize_t>(n);
+  }
+
+  RenameResult Rename(const char* from, const char* to) override {
+    return std::rename(from, to) == 0 ? RenameResult::kDone : RenameResult::kFailed;
+  }
   bool Remove(const char* path) override { return std::remove(path) == 0; }
+
+  std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
+    if (!locks().acquire(path, wait_ms)) return nullptr;
+    return std::make_unique<PosixLock>(path);
+  }
+
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }
   bool LocalTime(int64_t t, struct tm* out) override {
     time_t tt = static_cast<time_t>(t);
     return localtime_r(&tt, out) != nullptr;
   }
   int64_t MakeLocalTime(struct tm* fields) override { return static_cast<int64_t>(mktime(fields)); }
+
+  int64_t MonotonicMs() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  void SleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }
+  uint32_t ThreadId() override { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 };
 
 }  // namespace

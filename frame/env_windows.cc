@@ -8,6 +8,103 @@
 namespace vx {
 namespace {
 
+// Every opener shares everything: a reader never blocks a writer's rename,
+// and a writer never blocks the host's own reading.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+OVERLAPPED at_offset(int64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  o.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return o;
+}
+
+class WindowsFile : public EnvFile {
+ public:
+  explicit WindowsFile(HANDLE h) : h_(h) {}
+  ~WindowsFile() override { Close(); }
+
+  size_t ReadAt(int64_t offset, void* data, size_t n) override {
+    if (h_ == INVALID_HANDLE_VALUE || offset < 0) return 0;
+    size_t done = 0;
+    while (done < n) {
+      OVERLAPPED o = at_offset(offset + static_cast<int64_t>(done));
+      DWORD want = static_cast<DWORD>(n - done), got = 0;
+      if (!ReadFile(h_, static_cast<char*>(data) + done, want, &got, &o) || got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  size_t WriteAt(int64_t offset, const void* data, size_t n) override {
+    if (h_ == INVALID_HANDLE_VALUE || offset < 0) return 0;
+    size_t done = 0;
+    while (done < n) {
+      OVERLAPPED o = at_offset(offset + static_cast<int64_t>(done));
+      DWORD want = static_cast<DWORD>(n - done), put = 0;
+      if (!WriteFile(h_, static_cast<const char*>(data) + done, want, &put, &o) || put == 0) break;
+      done += put;
+    }
+    return done;
+  }
+
+  int64_t Size() override {
+    LARGE_INTEGER s;
+    if (h_ == INVALID_HANDLE_VALUE || !GetFileSizeEx(h_, &s)) return -1;
+    return s.QuadPart;
+  }
+
+  bool Truncate(int64_t size) override {
+    if (h_ == INVALID_HANDLE_VALUE || size < 0) return false;
+    LARGE_INTEGER to;
+    to.QuadPart = size;
+    return SetFilePointerEx(h_, to, nullptr, FILE_BEGIN) && SetEndOfFile(h_);
+  }
+
+  bool Close() override {
+    if (h_ == INVALID_HANDLE_VALUE) return false;
+    BOOL ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok != 0;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+class WindowsLock : public EnvLock {
+ public:
+  explicit WindowsLock(HANDLE m) : m_(m) {}
+  ~WindowsLock() override {
+    ReleaseMutex(m_);
+    CloseHandle(m_);
+  }
+
+ private:
+  HANDLE m_;
+};
+
+// The name of a file's lock: its full path, upper-cased as the file system
+// compares names, hashed into a kernel object name of the session. Two
+// spellings of one file (case, relative parts) get the same lock.
+bool lock_name(const char* path, wchar_t* name, size_t cap) {
+  char full[MAX_PATH * 2];
+  DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return false;
+  wchar_t wide[MAX_PATH * 2];
+  int w = MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(n), wide, MAX_PATH * 2);
+  if (w <= 0) return false;
+  CharUpperBuffW(wide, static_cast<DWORD>(w));
+  uint64_t h = 14695981039346656037ull;  // FNV-1a over the UTF-16 units
+  for (int i = 0; i < w; ++i) {
+    h ^= static_cast<uint16_t>(wide[i]);
+    h *= 1099511628211ull;
+  }
+  return _snwprintf(name, cap, L"Local\\VORNEX.file.%08lx%08lx.%x",
+                    static_cast<unsigned long>(h >> 32), static_cast<unsigned long>(h & 0xFFFFFFFFu),
+                    static_cast<unsigned>(w)) > 0;
+}
+
 class WindowsEnv : public Env {
  public:
   bool ExecutablePath(char* buf, size_t cap) override {
@@ -45,11 +142,34 @@ class WindowsEnv : public Env {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
   }
 
-  FILE* Open(const char* path, const char* mode) override { return std::fopen(path, mode); }
-  size_t Write(const void* data, size_t size, FILE* f) override {
-    return std::fwrite(data, 1, size, f);
+  std::unique_ptr<EnvFile> OpenFile(const char* path, FileMode mode, OpenError* why) override {
+    DWORD access = GENERIC_READ, how = OPEN_EXISTING;
+    switch (mode) {
+      case FileMode::kRead:
+        break;
+      case FileMode::kUpdate:
+        access |= GENERIC_WRITE;
+        break;
+      case FileMode::kCreate:
+        access |= GENERIC_WRITE;
+        how = CREATE_ALWAYS;
+        break;
+      case FileMode::kCreateNew:
+        access |= GENERIC_WRITE;
+        how = CREATE_NEW;
+        break;
+    }
+    HANDLE h = CreateFileA(path, access, kShareAll, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD e = GetLastError();
+      if (why)
+        *why = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? OpenError::kNotFound
+                                                                      : OpenError::kOther;
+      return nullptr;
+    }
+    if (why) *why = OpenError::kNone;
+    return std::make_unique<WindowsFile>(h);
   }
-  int Close(FILE* f) override { return std::fclose(f); }
 
   // The log appends an entry per call; opening the file through the system
   // directly costs a fraction of a C runtime stream under Wine.
@@ -60,8 +180,8 @@ class WindowsEnv : public Env {
       if (text[i] == '\n') crlf += '\r';
       crlf += text[i];
     }
-    HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path, FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD done = 0;
     BOOL ok = WriteFile(h, crlf.data(), static_cast<DWORD>(crlf.size()), &done, nullptr);
@@ -69,10 +189,31 @@ class WindowsEnv : public Env {
     return ok && done == crlf.size();
   }
 
-  bool Rename(const char* from, const char* to) override {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  RenameResult Rename(const char* from, const char* to) override {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return RenameResult::kDone;
+    DWORD e = GetLastError();
+    if (e == ERROR_SHARING_VIOLATION || e == ERROR_ACCESS_DENIED || e == ERROR_LOCK_VIOLATION)
+      return RenameResult::kBusy;
+    return RenameResult::kFailed;
   }
   bool Remove(const char* path) override { return DeleteFileA(path) != 0; }
+
+  std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
+    wchar_t name[96];
+    if (!lock_name(path, name, sizeof name / sizeof name[0])) return nullptr;
+    HANDLE m = CreateMutexW(nullptr, FALSE, name);
+    if (!m) return nullptr;
+    DWORD r = WaitForSingleObject(m, wait_ms < 0 ? 0 : static_cast<DWORD>(wait_ms));
+    // WAIT_ABANDONED: the last holder ended without letting go; the lock
+    // is ours now, and the file is whatever that holder left (every update
+    // keeps the file whole at each step).
+    if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
+      CloseHandle(m);
+      return nullptr;
+    }
+    return std::make_unique<WindowsLock>(m);
+  }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -84,6 +225,11 @@ class WindowsEnv : public Env {
   int64_t MakeLocalTime(struct tm* fields) override {
     return static_cast<int64_t>(_mktime64(fields));
   }
+
+  int64_t MonotonicMs() override { return static_cast<int64_t>(GetTickCount64()); }
+  void SleepMs(int ms) override { Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms)); }
+  uint32_t ProcessId() override { return GetCurrentProcessId(); }
+  uint32_t ThreadId() override { return GetCurrentThreadId(); }
 };
 
 }  // namespace

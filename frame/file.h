@@ -1,61 +1,144 @@
-// Files opened, used and closed within one call, through Env.
+// Files opened, used and closed within one call, through Env; the lock that
+// keeps the writers of one file, in any thread of any process, from mixing
+// their changes; and the two ways every writer changes a file.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "frame/env.h"
 
 namespace vx {
 
-// An open file, closed when it goes out of scope.
+// How long a writer waits for another writer of the same file before it
+// gives up and writes nothing.
+constexpr int kLockWaitMs = 2000;
+// How long a rename into place is retried while another program (the host)
+// holds the target open without delete sharing.
+constexpr int kRenameRetryMs = 1000;
+
+// An open file with a position, closed when it goes out of scope. Reads and
+// writes go straight to the system: nothing is kept in a buffer that a later
+// close could still write or lose.
 class File {
  public:
   File() = default;
   File(const char* path, const char* mode) { open(path, mode); }
-  ~File() { close(); }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  bool open(const char* path, const char* mode);
+  // Modes as the C runtime spells them: "rb" (read), "r" or "rt" (read as
+  // text: CR LF comes out as LF and a Ctrl-Z ends the file), "r+b" (read and
+  // write an existing file), "wb" (create or empty). False when the file
+  // cannot be opened, with the reason in *why when why is not null.
+  bool open(const char* path, const char* mode, OpenError* why = nullptr);
   bool is_open() const { return f_ != nullptr; }
-  FILE* get() const { return f_; }
 
-  // Reads up to n bytes; returns how many were read.
+  // Reads up to n bytes at the position; returns how many were read (fewer
+  // only at the end of the file or on a failure).
   size_t read(void* data, size_t n);
-  // Writes all n bytes; false on a short write.
+  // Writes all n bytes at the position; false on a short write.
   bool write(const void* data, size_t n);
+  // The whole file from its start, at most max_bytes of it; false when its
+  // size cannot be had or fewer bytes arrive than it holds (up to the
+  // limit). Leaves the position after what was read.
+  bool read_all(std::string* out, size_t max_bytes = SIZE_MAX);
+  // whence: SEEK_SET, SEEK_CUR or SEEK_END.
   bool seek(long offset, int whence);
-  long tell();
-  // File size from the current position's file; -1 when unknown. Leaves the
-  // position where it was.
+  long tell() const { return static_cast<long>(pos_); }
+  // File size; -1 when unknown.
   long size();
-  // Turns off the stream's buffer (call right after open): every read and
-  // write then goes straight to the file, so nothing is left over in a buffer
-  // after a failed write.
-  bool unbuffered();
-  // Pushes buffered writes to the file; false when they did not all go.
-  bool flush();
-  // Cuts the file to size bytes (after flushing), so a write that failed
-  // part-way leaves no bytes behind. False when it could not be done.
+  // Cuts the file to size bytes, so a write that failed part-way leaves no
+  // bytes behind.
   bool truncate(long size);
   // Closes; false when the file was not open or what was written did not
   // all reach it.
   bool close();
 
  private:
-  FILE* f_ = nullptr;
+  size_t read_text(char* out, size_t n);
+
+  std::unique_ptr<EnvFile> f_;
+  int64_t pos_ = 0;
+  bool text_ = false;
+  bool text_end_ = false;
 };
 
-// Makes data the whole new content of path: the content is written beside
-// the file (path + ".vxtmp") and then put in its place in one step, so a
-// failure at any point leaves the previous file exactly as it was. False on
-// any failure.
-bool replace_file(const char* path, const void* data, size_t n);
+// Holds the lock of one file (see Env::LockFile) for the life of the object,
+// waiting at most kLockWaitMs for it. Taken for one call's change of one
+// file and never across calls.
+class FileLock {
+ public:
+  explicit FileLock(const char* path);
+  bool held() const { return lock_ != nullptr; }
 
-// Reads at most max_bytes of the file at path, opened with mode (the Parts
-// say which: "rb", "r+b"). False when it cannot be opened.
-bool read_file(const char* path, const char* mode, size_t max_bytes, std::string* out);
+ private:
+  std::unique_ptr<EnvLock> lock_;
+};
+
+enum class FileStatus {
+  kDone,         // the change was made (or none was needed)
+  kBusy,         // another writer kept the file's lock too long: nothing written
+  kOpenFailed,   // the file exists but could not be opened or read: nothing written
+  kWriteFailed,  // the change could not be written: the file is as it was
+};
+
+// A path as the log line of a refused call shows it when the file's lock was
+// not had in time: the path and a note saying that another writer held it.
+std::string busy_text(const char* path);
+
+// Makes data the whole new content of path, under the file's lock: the
+// content is written beside the file, under a name no other writer uses at
+// the same moment, and then put in its place in one step, so a failure at any
+// point leaves the previous file exactly as it was and no stray file behind.
+FileStatus replace_file(const char* path, const void* data, size_t n);
+
+// One change of a file, chosen by an update's planner from what it read.
+struct FileEdit {
+  enum class Kind {
+    kNone,       // leave the file as it is
+    kUnreadable, // what the planner needed could not be read: nothing written
+    kAppend,     // bytes at the end; a write that fails part-way is cut back
+    kOverwrite,  // bytes at offset, inside the file; a failed write is undone
+    kReplace,    // bytes as the whole new content (written beside, renamed)
+  };
+  Kind kind = Kind::kNone;
+  int64_t offset = 0;
+  std::string bytes;
+
+  static FileEdit none() { return {}; }
+  static FileEdit unreadable() { return {Kind::kUnreadable, 0, {}}; }
+  static FileEdit append(std::string b) { return {Kind::kAppend, 0, std::move(b)}; }
+  static FileEdit overwrite(int64_t at, std::string b) { return {Kind::kOverwrite, at, std::move(b)}; }
+  static FileEdit replace(std::string b) { return {Kind::kReplace, 0, std::move(b)}; }
+};
+
+// A file as the planner of an update sees it, under the file's lock.
+class FileView {
+ public:
+  bool exists() const { return file_ != nullptr; }
+  // Size in bytes (0 for a missing file).
+  int64_t size() const { return size_; }
+  // Reads n bytes at offset; false unless all of them arrive.
+  bool read(int64_t offset, void* data, size_t n) const;
+  // The whole file; false unless every byte arrives.
+  bool read_all(std::string* out) const;
+
+ private:
+  friend FileStatus update_file(const char*, const std::function<FileEdit(const FileView&)>&);
+  EnvFile* file_ = nullptr;
+  int64_t size_ = 0;
+};
+
+// One read-modify-write of the file at path: takes the file's lock, opens
+// the file for update (a missing file is seen as such; one that exists but
+// cannot be opened is kOpenFailed), lets plan choose the change from what it
+// reads, makes it and lets go of the lock. Every failure leaves the file as
+// it was before the call.
+FileStatus update_file(const char* path, const std::function<FileEdit(const FileView&)>& plan);
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "frame/env.h"
@@ -21,8 +22,18 @@ std::string stamp() {
   return buf;
 }
 
+// Entries of all threads and processes that share the current folder go to
+// one file. An append lands at the end as one piece only while no other
+// append runs: not every system makes two appends at once atomic (Wine
+// writes at the size it last saw, so one entry can overwrite another). The
+// file's lock keeps them one at a time; should another writer hold it past
+// the wait, the entry is written all the same rather than lost.
+constexpr int kLogLockWaitMs = 1000;
+
 void append(const std::string& entry) {
-  Env::Default()->AppendText(kLogName, entry.data(), entry.size());
+  Env* env = Env::Default();
+  std::unique_ptr<EnvLock> lock = env->LockFile(kLogName, kLogLockWaitMs);
+  env->AppendText(kLogName, entry.data(), entry.size());
 }
 
 std::string head(const char* arrow) { return "\n" + stamp() + arrow; }

@@ -121,7 +121,6 @@ float GetStockInfo(const char* code, char* buf) {
     log_text2("没找到文件", p60);
     return -1;
   }
-  f.unbuffered();  // large reads go straight into the search buffer
   long at = stkinfo_find(f, *lay, code, buf);
   f.close();
   if (at < 0) {

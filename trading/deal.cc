@@ -1,6 +1,7 @@
 #include "trading/deal.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,29 +9,47 @@
 #include "frame/file.h"
 #include "frame/log.h"
 #include "frame/paths.h"
-#include "trading/trade_log.h"
 
 namespace vx {
 
-void place_deal(tagCALCINFO* ci, int s, int64_t t, float v) {
+namespace {
+
+// Bars that stand for whole days: a deal belongs to the bar of its date,
+// whatever its clock time.
+bool dated_bars(int data_type) {
+  return data_type == period::kDay || data_type == period::kWeek || data_type == period::kMonth;
+}
+
+// A bar's time cut to a whole day, as stored days are.
+int64_t bar_day(int32_t time) { return static_cast<int64_t>(time) / 86400 * 86400; }
+
+}  // namespace
+
+void place_deal(tagCALCINFO* ci, int s, const DealTime& when, float v) {
   const QuoteBar* b = ci->data;
   const int n = ci->count;
   if (n <= 0) return;
   if (s < 0) s = 0;
-  if (t >= b[n - 1].time) {
+  // Day bars carry 00:00 UTC of their date, and a deal's day is that stamp
+  // of its written date: compared day with day, a deal at 10:00 stays on its
+  // own date's bar in any time zone.
+  const bool by_date = dated_bars(ci->data_type);
+  const int64_t t = by_date ? when.day : when.moment;
+  auto key = [&](int i) -> int64_t { return by_date ? bar_day(b[i].time) : b[i].time; };
+  if (t >= key(n - 1)) {
     ci->result[n - 1] = v;
     log_text_time("记录时间》股票数据最后时间：", b[n - 1].time);
     return;
   }
   // Every bar from s to the last takes part: the first bar at or after the
-  // deal whose successor, if any, is still after it.
+  // deal (by moment: whose successor, if any, is still after it).
   for (int i = s; i < n; ++i) {
-    if (b[i].time >= t && (i + 1 == n || t < b[i + 1].time)) {
+    if (key(i) >= t && (by_date || i + 1 == n || t < key(i + 1))) {
       ci->result[i] = v;
       return;
     }
   }
-  log_text_time("LK没有找到数据位置：", t);
+  log_text_time("LK没有找到数据位置：", when.moment);
 }
 
 void deal_line(tagCALCINFO* ci, int mode, int s, const char* line, size_t len) {
@@ -44,10 +63,16 @@ void deal_line(tagCALCINFO* ci, int mode, int s, const char* line, size_t len) {
     log_text2("非相同商品:", f.code);
     return;
   }
-  int64_t t = 0;
-  // A line whose date cannot be read names no moment: it is skipped.
-  if (!deal_time(f.time_text, &t)) return;
-  place_deal(ci, s, t, deal_value(f, mode));
+  DealTime when;
+  if (!deal_time(f.time_text, &when)) {
+    // Said once, with the line as written (its line end dropped), so the
+    // user can find it in the file.
+    std::string text(line, len);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    log_text2("日期格式错误:", text.c_str());
+    return;
+  }
+  place_deal(ci, s, when, deal_value(f, mode));
 }
 
 int Deal_impl(tagCALCINFO* ci) {

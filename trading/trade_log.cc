@@ -1,10 +1,10 @@
 #include "trading/trade_log.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "frame/civil.h"
 #include "frame/env.h"
 #include "frame/text.h"
 
@@ -24,6 +24,47 @@ bool take_field(const char* p, size_t n, char* dst, size_t cap) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The value of the n digits at q.
+int digits_value(const char* q, int n) {
+  int v = 0;
+  for (int k = 0; k < n; ++k) v = v * 10 + (q[k] - '0');
+  return v;
+}
+
+// Reads a number of least..most digits at *p that no further digit
+// continues, and moves *p past it.
+bool read_number(const char** p, int least, int most, int* out) {
+  int k = 0;
+  while (k < most && is_digit((*p)[k])) ++k;
+  if (k < least || is_digit((*p)[k])) return false;
+  *out = digits_value(*p, k);
+  *p += k;
+  return true;
+}
+
+// Reads YYYYMMDD, or YYYY, a separator ('-' or '/'), M or MM, the same
+// separator, D or DD; the values are not checked yet.
+bool read_date(const char** p, int* y, int* mo, int* d) {
+  const char* q = *p;
+  int run = 0;
+  while (is_digit(q[run])) ++run;
+  if (run == 8) {
+    *y = digits_value(q, 4);
+    *mo = digits_value(q + 4, 2);
+    *d = digits_value(q + 6, 2);
+    *p = q + 8;
+    return true;
+  }
+  if (!read_number(&q, 4, 4, y)) return false;
+  const char sep = *q;
+  if (sep != '-' && sep != '/') return false;
+  ++q;
+  if (!read_number(&q, 1, 2, mo) || *q++ != sep || !read_number(&q, 1, 2, d)) return false;
+  *p = q;
+  return true;
+}
 
 }  // namespace
 
@@ -104,18 +145,25 @@ float deal_value(const DealFields& f, int mode) {
   return static_cast<float>(deal_number(f.number3));
 }
 
-bool deal_time(const char* text, int64_t* t) {
+bool deal_time(const char* text, DealTime* out) {
   int colons = 0;
   for (const char* p = text; *p; ++p) colons += *p == ':';
+  const char* p = text;
+  while (is_blank(*p)) ++p;
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  bool read;
-  if (colons == 0)
-    read = std::sscanf(text, "%4d-%2d-%2d", &y, &mo, &d) == 3;
-  else if (colons == 1)
-    read = std::sscanf(text, "%4d-%2d-%2d %2d:%2d", &y, &mo, &d, &h, &mi) == 5;
-  else
-    read = std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) == 6;
-  if (!read) return false;
+  if (!read_date(&p, &y, &mo, &d)) return false;
+  if (colons > 0) {
+    if (!is_blank(*p)) return false;
+    while (is_blank(*p)) ++p;
+    if (!read_number(&p, 1, 2, &h) || *p++ != ':' || !read_number(&p, 1, 2, &mi)) return false;
+    if (colons > 1 && (*p++ != ':' || !read_number(&p, 1, 2, &s))) return false;
+  }
+  // The calendar is checked here rather than left to mktime, which would
+  // carry 2024-02-30 into March and 24:00 into the next day.
+  if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return false;
+  const int64_t days = days_from_civil(y, mo, d);
+  const CivilDate back = civil_from_days(days);
+  if (back.month != mo || back.day != d) return false;
   struct tm fields {};
   fields.tm_year = y - 1900;
   fields.tm_mon = mo - 1;
@@ -124,9 +172,10 @@ bool deal_time(const char* text, int64_t* t) {
   fields.tm_min = mi;
   fields.tm_sec = s;
   fields.tm_isdst = -1;
-  int64_t v = Env::Default()->MakeLocalTime(&fields);
-  if (v == -1) return false;
-  *t = v;
+  const int64_t moment = Env::Default()->MakeLocalTime(&fields);
+  if (moment == -1) return false;
+  out->moment = moment;
+  out->day = days * 86400;
   return true;
 }
 

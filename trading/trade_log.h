@@ -1,6 +1,7 @@
 // The trade log that Deal replays: a GBK text file, a header line, then one
 // deal per line in comma fields:
-//   0 date and time (YYYY-MM-DD, YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS)
+//   0 date and time (YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD, optionally with
+//     HH:MM or HH:MM:SS)
 //   1 action word: 开多 平多 开空 平空 (open long, close long, open short, close short)
 //   2 a number (mode 0)    3 a number (other modes)    4 security code
 // The functions work on plain texts, so a file inspector can read the same
@@ -71,10 +72,21 @@ double deal_number(const char* text);
 // number of field 2; in any other mode the number of field 3.
 float deal_value(const DealFields& f, int mode);
 
-// The deal's time: field 0 taken as local time (Env::MakeLocalTime, the
-// daylight-saving state left to the library). Without a colon it is 00:00
-// of that day; with one colon HH:MM; with two HH:MM:SS. False when the text
-// is not such a date or has no time in seconds.
-bool deal_time(const char* text, int64_t* t);
+// When a deal happened, as field 0 gives it.
+struct DealTime {
+  int64_t moment;  // the written date and clock as local time (seconds since 1970)
+  int64_t day;     // 00:00 UTC of the written date: the stamp of that date's day bar
+};
+
+// Reads field 0: after optional blanks a date YYYY-MM-DD, YYYY/MM/DD (month
+// and day of one or two digits, one separator throughout) or YYYYMMDD; when
+// the text holds a colon, then blanks and the clock hh:mm, or hh:mm:ss when
+// it holds two (without a colon the clock is 00:00:00). Text after these is
+// ignored, provided no digit continues the last number. The moment is taken
+// as local time (Env::MakeLocalTime, the daylight-saving state left to the
+// library); the day does not depend on the zone. False when the text is not
+// such a date, names a day or clock that does not exist (2024-02-30, 24:00,
+// 09:60), or the moment cannot be formed.
+bool deal_time(const char* text, DealTime* out);
 
 }  // namespace vx

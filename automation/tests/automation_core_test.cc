@@ -110,7 +110,7 @@ class AlertFileTest : public ::testing::Test {
     std::ofstream(file(), std::ios::binary) << bytes;
   }
   std::string read() const { return vx::testing::read_bytes(file().string()).value_or(""); }
-  bool tmp_left() const { return fs::exists(file().string() + ".vxtmp"); }
+  bool tmp_left() const { return !vx::testing::temp_files_in(file().parent_path().string()).empty(); }
   static std::string log() { return vx::testing::log_file_text(); }
 
   // A minute series call of n bars for a code.

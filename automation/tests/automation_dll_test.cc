@@ -10,6 +10,7 @@
 
 #include "automation/tests/alert_fixture.h"
 #include "automation/tests/window_play.h"
+#include "frame/testing/files.h"
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
 #include "testhost/plugin.h"
@@ -70,7 +71,7 @@ TEST_F(Automation, ClearAlarmOnAFileHeldOpenWithoutSharing) {
   EXPECT_TRUE(logged("almtime 不能打开告警文件"));
   CloseHandle(h);
   EXPECT_EQ(th::read_file("userdata\\self\\ALERT.DAT"), bytes);
-  EXPECT_FALSE(th::exists("userdata\\self\\ALERT.DAT.vxtmp"));
+  EXPECT_EQ(vx::testing::temp_files_in("userdata\\self"), "");
 }
 
 // ------------------------------------------------------------- AlarmOnOff

@@ -356,8 +356,7 @@ TEST_F(Blocks, FailedRenameLeavesTheFileAsItWas) {
 TEST_F(Blocks, NoFileCanBeMadeBesideTheBlock) {
   const std::string before = image({"SH600000", "SZ000001"});
   put(blk(kBlock1), before);
-  env.locked.insert(blk(kBlock1) + ".vxtmp");
-  env.locked.insert(blk("自选股2") + ".vxtmp");
+  env.fail_create = true;
   Rec front("600009", 1, 1, 1.0f);
   save2blk_impl(&front.ci);
   EXPECT_EQ(front.last(), 0);

@@ -91,19 +91,11 @@ class Store : public ::testing::Test {
     std::ofstream(real(d_path).c_str(), std::ios::binary) << bytes;
   }
   static std::string log() { return testing::log_file_text(); }
-  bool leftover(const std::string& d_path) { return env.PathExists((d_path + ".vxtmp").c_str()); }
+  bool leftover(const std::string& d_path) {
+    return !testing::temp_files_in(real(d_path.substr(0, d_path.rfind('\\')))).empty();
+  }
 
-  // A write budget that, with `transient`, is spent only once: the write
-  // that fails part-way is followed by writes that succeed (a brief device
-  // error rather than a full disk).
-  struct FlakyEnv : FakeEnv {
-    bool transient = false;
-    size_t Write(const void* data, size_t size, FILE* f) override {
-      size_t n = FakeEnv::Write(data, size, f);
-      if (n < size && transient) write_budget = -1;
-      return n;
-    }
-  } env;
+  FakeEnv env;
   std::string root_;
 };
 
@@ -236,7 +228,7 @@ TEST_P(StoreFaults, RefuseAndLeaveTheFileAsItWas) {
       break;
     case Fault::kBudget5Once:
       env.write_budget = 5;
-      env.transient = true;
+      env.budget_once = true;
       break;
     case Fault::kBudget11:
       env.write_budget = 11;

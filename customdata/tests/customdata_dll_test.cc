@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "frame/testing/files.h"
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
 #include "testhost/plugin.h"
@@ -394,7 +395,10 @@ TEST_F(Store, FilesHeldOpenWithoutSharingAreLeftAlone) {
               ElementsAre("savedate 打开历史文件失败： 600000 " + p12, "savedate 初始化文件失败： 600000 " + p5,
                           "saveS 初始化文件失败： " + p12, "FB 初始化文件失败： " + pfb,
                           "savedate 打开历史文件失败： 600000 " + pn));
-  for (auto& t : targets) EXPECT_FALSE(th::exists(std::string(t.rel) + ".vxtmp"));
+  for (auto& t : targets) {
+    std::string folder(t.rel);
+    EXPECT_EQ(vx::testing::temp_files_in(folder.substr(0, folder.rfind('\\'))), "") << t.rel;
+  }
 }
 
 }  // namespace

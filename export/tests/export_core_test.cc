@@ -242,7 +242,7 @@ TEST_F(Save2Mt4, WritesTheFileSetsTheHighsAndReturnsTheFirstBar) {
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(r.result[i], i >= 5 ? r.bars[i].high : kUntouched) << i;
   EXPECT_TRUE(log_entries().empty());
-  EXPECT_FALSE(std::filesystem::exists(file("SH60000015.HST.vxtmp")));
+  EXPECT_EQ(vx::testing::temp_files_in(file("").string()), "");
 }
 
 TEST_F(Save2Mt4, FileNamesFollowTheFullMarketPrefix) {
@@ -360,7 +360,7 @@ TEST_F(Save2Mt4, FaultsLeaveThePreviousFileIntact) {
     env.write_budget = -1;
     env.fail_rename = false;
     EXPECT_EQ(slurp(file("SH6000001440.HST")), before) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(file("SH6000001440.HST.vxtmp"))) << c.what;
+    EXPECT_EQ(vx::testing::temp_files_in(file("").string()), "") << c.what;
     EXPECT_EQ(r.result, std::vector<float>(10, kUntouched)) << c.what;
     // (A spent write budget swallows the log line too.)
     if (c.fail_rename) {
@@ -368,8 +368,8 @@ TEST_F(Save2Mt4, FaultsLeaveThePreviousFileIntact) {
                 std::vector<std::string>{"Save2Mt4 写文件失败 D:\\mt4\\SH6000001440.HST"});
     }
   }
-  // The file beside cannot be opened: the same refusal.
-  env.locked.insert("D:\\mt4\\SH6000001440.HST.vxtmp");
+  // No file can be made beside it: the same refusal.
+  env.fail_create = true;
   clear_log();
   Record r(bars_from(utc(2024, 4, 1), 86400, 10));
   EXPECT_EQ(vx::save2mt4_impl(&r.ci), -1);
@@ -390,6 +390,9 @@ struct FakeStore : QuoteStore {
     vx::StoreChoice choice;
     std::vector<QuoteRow> daily, first;
     std::vector<std::pair<std::string, std::string>> queries;
+    bool transactions = true;  // the store offers units of work
+    bool fail_commit = false;
+    std::vector<std::string> units;  // begin, commit and rollback as they came
   };
   static Shared* shared;
 
@@ -407,6 +410,15 @@ struct FakeStore : QuoteStore {
     shared->first.push_back(row);
     return true;
   }
+  bool begin() override {
+    shared->units.push_back("begin");
+    return shared->transactions;
+  }
+  bool commit() override {
+    shared->units.push_back("commit");
+    return !shared->fail_commit;
+  }
+  void rollback() override { shared->units.push_back("rollback"); }
   std::string error() const override { return "42S02 no such table"; }
 
   static std::unique_ptr<QuoteStore> open(const vx::StoreChoice& choice) {
@@ -591,6 +603,41 @@ TEST_F(QuoteDb, ReadStkinfoFailures) {
   EXPECT_EQ(read(none), -1);
   EXPECT_EQ(log_entries(), std::vector<std::string>{"READ_STKINFO 没有K线"});
   EXPECT_EQ(r.result, std::vector<float>(3, kUntouched));
+}
+
+// The look-up and the insert are one unit of work: committed when the row
+// went in, rolled back on every other way out; a store without units runs
+// them one by one.
+TEST_F(QuoteDb, ReadStkinfoLooksUpAndInsertsInOneUnit) {
+  Record r(bars_from(utc(2024, 1, 2), 86400, 3));
+  r.ci.param2 = &r.p2;
+  using V = std::vector<std::string>;
+  struct {
+    const char* what;
+    QuoteStore::Found found;
+    bool fail_insert, fail_commit, transactions;
+    int rc;
+    V units;
+    size_t inserted;
+  } cases[] = {
+      {"added", QuoteStore::Found::kNo, false, false, true, 0, V{"begin", "commit"}, 1},
+      {"already there", QuoteStore::Found::kYes, false, false, true, -1, V{"begin", "rollback"}, 0},
+      {"look-up failed", QuoteStore::Found::kError, false, false, true, -1, V{"begin", "rollback"}, 0},
+      {"insert failed", QuoteStore::Found::kNo, true, false, true, -1, V{"begin", "rollback"}, 0},
+      {"commit failed", QuoteStore::Found::kNo, false, true, true, -1, V{"begin", "commit"}, 1},
+      {"no units", QuoteStore::Found::kNo, false, false, false, 0, V{"begin"}, 1},
+  };
+  for (const auto& c : cases) {
+    store.units.clear();
+    store.first.clear();
+    store.found = c.found;
+    store.fail_insert = c.fail_insert;
+    store.fail_commit = c.fail_commit;
+    store.transactions = c.transactions;
+    EXPECT_EQ(read(r), c.rc) << c.what;
+    EXPECT_EQ(store.units, c.units) << c.what;
+    EXPECT_EQ(store.first.size(), c.inserted) << c.what;
+  }
 }
 
 TEST(QuoteText, Forms) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/testing/files.h"
 #include "testhost/call.h"
 #include "testhost/guarded.h"
 #include "testhost/hostdir.h"
@@ -125,7 +126,7 @@ TEST_F(Mt4, FileHeldOpenByAnotherProgram) {
   EXPECT_EQ(d.result(), std::vector<float>(5, kUntouched));
   EXPECT_EQ(th::log_entries(), std::vector<std::string>{"Save2Mt4 写文件失败 " + th::exe_folder() +
                                                         "mt4\\SH6000001440.HST"});
-  EXPECT_FALSE(th::exists("mt4\\SH6000001440.HST.vxtmp"));
+  EXPECT_EQ(vx::testing::temp_files_in("mt4"), "");
 }
 
 // ------------------------------------------------------- quote database

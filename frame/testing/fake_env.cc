@@ -71,25 +71,68 @@ std::string FakeEnv::real_path(const char* path) const {
 
 bool FakeEnv::PathExists(const char* path) { return real_->PathExists(real_path(path).c_str()); }
 
-FILE* FakeEnv::Open(const char* path, const char* mode) {
-  if (locked.count(path)) return nullptr;
-  return real_->Open(real_path(path).c_str(), mode);
+namespace {
+
+// A real file whose operations fail as the environment orders.
+class FakeFile : public EnvFile {
+ public:
+  FakeFile(std::unique_ptr<EnvFile> real, FakeEnv* env) : real_(std::move(real)), env_(env) {}
+  size_t ReadAt(int64_t offset, void* data, size_t n) override {
+    return env_->fail_read ? 0 : real_->ReadAt(offset, data, n);
+  }
+  size_t WriteAt(int64_t offset, const void* data, size_t n) override {
+    long long& budget = env_->write_budget;
+    if (budget < 0) return real_->WriteAt(offset, data, n);
+    size_t allowed = n < static_cast<size_t>(budget) ? n : static_cast<size_t>(budget);
+    size_t put = allowed ? real_->WriteAt(offset, data, allowed) : 0;
+    budget -= static_cast<long long>(put);
+    if (put < n && env_->budget_once) budget = -1;
+    return put;
+  }
+  int64_t Size() override { return env_->fail_size ? -1 : real_->Size(); }
+  bool Truncate(int64_t size) override { return !env_->fail_truncate && real_->Truncate(size); }
+  bool Close() override { return real_->Close(); }
+
+ private:
+  std::unique_ptr<EnvFile> real_;
+  FakeEnv* env_;
+};
+
+}  // namespace
+
+std::unique_ptr<EnvFile> FakeEnv::OpenFile(const char* path, FileMode mode, OpenError* why) {
+  if (locked.count(path) ||
+      (fail_create && (mode == FileMode::kCreate || mode == FileMode::kCreateNew))) {
+    if (why) *why = OpenError::kOther;
+    return nullptr;
+  }
+  std::unique_ptr<EnvFile> f = real_->OpenFile(real_path(path).c_str(), mode, why);
+  if (!f) return nullptr;
+  return std::make_unique<FakeFile>(std::move(f), this);
 }
 
-size_t FakeEnv::Write(const void* data, size_t size, FILE* f) {
-  if (write_budget < 0) return real_->Write(data, size, f);
-  size_t n = size < static_cast<size_t>(write_budget) ? size : static_cast<size_t>(write_budget);
-  write_budget -= static_cast<long long>(n);
-  return n ? real_->Write(data, n, f) : 0;
+bool FakeEnv::AppendText(const char* path, const char* text, size_t n) {
+  return real_->AppendText(real_path(path).c_str(), text, n);
 }
 
-int FakeEnv::Close(FILE* f) { return real_->Close(f); }
-
-bool FakeEnv::Rename(const char* from, const char* to) {
-  return !fail_rename && real_->Rename(real_path(from).c_str(), real_path(to).c_str());
+RenameResult FakeEnv::Rename(const char* from, const char* to) {
+  if (fail_rename) return RenameResult::kFailed;
+  if (busy_renames > 0) {
+    --busy_renames;
+    return RenameResult::kBusy;
+  }
+  return real_->Rename(real_path(from).c_str(), real_path(to).c_str());
 }
 
 bool FakeEnv::Remove(const char* path) { return real_->Remove(real_path(path).c_str()); }
+
+std::unique_ptr<EnvLock> FakeEnv::LockFile(const char* path, int wait_ms) {
+  if (lock_busy.count(path)) {
+    slept_ms += wait_ms;
+    return nullptr;
+  }
+  return real_->LockFile(real_path(path).c_str(), wait_ms);
+}
 
 bool FakeEnv::LocalTime(int64_t t, struct tm* out) {
   // A fixed-offset zone, computed without the C library's zone data.

@@ -1,7 +1,9 @@
 // An Env for unit tests of the plain code: a fixed executable path, settings
-// held in memory, a settable clock, recorded folder creation, and an
-// optional write budget after which every write fails (a full disk, a write
-// that fails part-way). File I/O goes to the real file system otherwise.
+// held in memory, a settable clock, recorded folder creation, and failures
+// to order for every file operation: a write budget after which every write
+// fails (a full disk, a write that fails part-way), reads, sizes, cuts,
+// renames and locks that fail. File I/O goes to the real file system
+// otherwise.
 #pragma once
 
 #include <map>
@@ -26,18 +28,35 @@ class FakeEnv : public Env {
   std::set<std::string> missing_parent;
   std::set<std::string> exists_dirs;
   std::set<std::string> made_dirs;
-  // Bytes that may still be written; negative means no limit.
+  // Bytes that may still be written to files; negative means no limit.
   long long write_budget = -1;
+  // With budget_once, the write that meets the end of the budget is followed
+  // by writes that succeed (a brief device error rather than a full disk).
+  bool budget_once = false;
   // The local time zone as a fixed offset from UTC, in seconds.
   int utc_offset = 8 * 3600;
   bool fail_rename = false;
+  // No new file can be made (a read-only folder, a full directory).
+  bool fail_create = false;
+  // Renames that report the target held open by another program, before
+  // they work again.
+  int busy_renames = 0;
+  // Reads, size queries and cuts of open files that fail.
+  bool fail_read = false;
+  bool fail_size = false;
+  bool fail_truncate = false;
   // When set, paths on drive D: ("D:\\host\\...") are files under this real
   // folder, so the plain code can work on real files in a test: D:\\x\\y
   // becomes fs_root + "/x/y" (backslashes become the native separator).
   std::string fs_root;
-  // Paths (as the code names them) whose Open fails, as for a file another
+  // Paths (as the code names them) whose open fails, as for a file another
   // program holds open without sharing.
   std::set<std::string> locked;
+  // Paths whose lock another writer keeps: LockFile waits and fails.
+  std::set<std::string> lock_busy;
+  // Milliseconds slept through SleepMs (the monotonic clock moves by them;
+  // nobody really waits).
+  int64_t slept_ms = 0;
 
   // The real path a D: path stands for (the path itself when fs_root is
   // empty or the path is elsewhere).
@@ -48,14 +67,18 @@ class FakeEnv : public Env {
                        char* out, size_t cap, bool* fits) override;
   DirResult CreateDir(const char* path) override;
   bool PathExists(const char* path) override;
-  FILE* Open(const char* path, const char* mode) override;
-  size_t Write(const void* data, size_t size, FILE* f) override;
-  int Close(FILE* f) override;
-  bool Rename(const char* from, const char* to) override;
+  std::unique_ptr<EnvFile> OpenFile(const char* path, FileMode mode, OpenError* why) override;
+  bool AppendText(const char* path, const char* text, size_t n) override;
+  RenameResult Rename(const char* from, const char* to) override;
   bool Remove(const char* path) override;
+  std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override;
   int64_t Now() override { return now; }
   bool LocalTime(int64_t t, struct tm* out) override;
   int64_t MakeLocalTime(struct tm* fields) override;
+  int64_t MonotonicMs() override { return slept_ms; }
+  void SleepMs(int ms) override { slept_ms += ms; }
+  uint32_t ProcessId() override { return real_->ProcessId(); }
+  uint32_t ThreadId() override { return real_->ThreadId(); }
 
  private:
   Env* real_;

@@ -1,6 +1,7 @@
 #include "frame/testing/files.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace vx::testing {
 
@@ -20,6 +21,17 @@ bool write_bytes(const std::string& path, const std::string& bytes) {
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
+}
+
+std::string temp_files_in(const std::string& folder) {
+  std::string found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.size() >= 7 && name.compare(0, 3, "~vx") == 0 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+      found += (found.empty() ? "" : " ") + name;
+  }
+  return found;
 }
 
 std::string log_file_text() { return read_bytes("VORNEX.log").value_or(""); }

@@ -13,6 +13,10 @@ std::optional<std::string> read_bytes(const std::string& path);
 // created or not all of it was written.
 bool write_bytes(const std::string& path, const std::string& bytes);
 
+// Names of the temporary files a writer leaves beside its target when it
+// fails to clean up ("~vx*.tmp") in the folder, "" when there is none.
+std::string temp_files_in(const std::string& folder);
+
 // The text of VORNEX.log in the current folder, "" when there is none.
 std::string log_file_text();
 

@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(image, 1, n, f);
   std::fclose(f);
   vx::File in(path.c_str(), "rb");
-  in.unbuffered();
   long found = vx::stkinfo_find(in, lay, code.c_str(), got, chunk);
   in.close();
   std::remove(path.c_str());

@@ -23,12 +23,19 @@ class QuietEnv : public Env {
   }
   DirResult CreateDir(const char*) override { return DirResult::kFailed; }
   bool PathExists(const char*) override { return false; }
-  FILE* Open(const char*, const char*) override { return nullptr; }
-  size_t Write(const void*, size_t, FILE*) override { return 0; }
-  int Close(FILE*) override { return 0; }
-  bool Rename(const char*, const char*) override { return false; }
+  std::unique_ptr<EnvFile> OpenFile(const char*, FileMode, OpenError* why) override {
+    if (why) *why = OpenError::kOther;
+    return nullptr;
+  }
+  bool AppendText(const char*, const char*, size_t) override { return false; }
+  RenameResult Rename(const char*, const char*) override { return RenameResult::kFailed; }
   bool Remove(const char*) override { return false; }
+  std::unique_ptr<EnvLock> LockFile(const char*, int) override { return nullptr; }
   int64_t Now() override { return 1700000000; }
+  int64_t MonotonicMs() override { return 0; }
+  void SleepMs(int) override {}
+  uint32_t ProcessId() override { return 1; }
+  uint32_t ThreadId() override { return 1; }
   bool LocalTime(int64_t t, struct tm* out) override { return real_->LocalTime(t, out); }
   int64_t MakeLocalTime(struct tm* f) override { return real_->MakeLocalTime(f); }
 

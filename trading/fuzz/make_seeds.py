@@ -3,7 +3,8 @@
 
 Each input starts with 12 bytes that shape the call record (count, start
 selector, mode byte, label selector, first bar time, bar step), then holds
-an account file (trading_account_fuzz) or a trade log (trading_trade_log_fuzz).
+an account file (trading_account_fuzz) or a trade log (trading_trade_log_fuzz;
+there the mode byte's top bit selects minute bars instead of day bars).
 """
 import os
 import struct
@@ -54,3 +55,25 @@ write('trading_trade_log_fuzz', 'mode1_long_line',
       head(5, 6, 1, 0, T0, DAY) + log_head + b'x' * 299 + '2024-01-03,平多,1,2,600000\n'.encode('gbk'))
 write('trading_trade_log_fuzz', 'long_code',
       head(2, 1, 2, 3, T0, -DAY) + b'h\n' + '2024-01-03,开多,1,2,'.encode('gbk') + '股'.encode('gbk') * 20)
+write('trading_trade_log_fuzz', 'date_forms',
+      head(6, 2, 0, 0, T0, DAY) + log_head + '\r\n'.join([
+          '2024/01/03 10:00,开多,1,1,600000',
+          '20240104 14:30:05,平多,2,2,600000',
+          '2024/1/5,开空,3,3,600000',
+          '2024-02-30,平空,4,4,600000',
+          '2024-01-05 24:00,开多,5,5,600000',
+          '2024-01/05,开多,6,6,600000',
+          '202401051,开多,7,7,600000',
+      ]).encode('gbk') + b'\r\n')
+write('trading_trade_log_fuzz', 'week_bars',
+      head(6, 0, 1, 0, T0 + 3 * DAY, 7 * DAY) + log_head + '\n'.join([
+          '2024-01-02 10:00,开多,1,1,600000',
+          '2024-01-13,平多,2,2,600000',
+          '2024-02-10 09:00:00,开空,3,3,600000',
+      ]).encode('gbk'))
+write('trading_trade_log_fuzz', 'minute_bars',
+      head(30, 2, 0x80, 0, T0 + 34200, 60) + log_head + '\n'.join([
+          '2024-01-02 09:31,开多,1,1,600000',
+          '2024/01/02 09:45:30,平多,2,2,600000',
+          '20240102 17:00,开空,3,3,600000',
+      ]).encode('gbk'))

@@ -248,30 +248,59 @@ TEST(TradeLog, ActionCodesAndNumbers) {
   EXPECT_EQ(deal_value(f, -3), -4.25f);
 }
 
-TEST(TradeLog, TimesInTwoZones) {
+TEST(TradeLog, DatesInEveryFormAndTwoZones) {
+  const int64_t jan3 = utc(2024, 1, 3);
   struct Case {
     const char* text;
-    int64_t cst, utc0;  // -1: not a date
+    int64_t cst, utc0;  // the moment in UTC+8 and in UTC; -1: unreadable
+    int64_t day;        // 00:00 UTC of the written date, in both zones
   } cases[] = {
-      {"2024-01-03", utc(2024, 1, 2, 16), utc(2024, 1, 3)},  // no clock: 00:00 local
-      {"2024-01-03 09:30", utc(2024, 1, 3, 1, 30), utc(2024, 1, 3, 9, 30)},
-      {"2024-01-03 09:30:15", utc(2024, 1, 3, 1, 30, 15), utc(2024, 1, 3, 9, 30, 15)},
-      {"2024-1-3 9:05", utc(2024, 1, 3, 1, 5), utc(2024, 1, 3, 9, 5)},
-      {"2024-01-03 09", utc(2024, 1, 2, 16), utc(2024, 1, 3)},  // no colon: clock not read
-      {"2023-12-31 23:59:60", utc(2023, 12, 31, 16), utc(2024, 1, 1)},  // fields carry
-      {"abc", -1, -1},
-      {"2024-01", -1, -1},
-      {"2024-01-03 xx:yy", -1, -1},
-      {"2024-01-03 09:30:", -1, -1},
+      {"2024-01-03", utc(2024, 1, 2, 16), jan3, jan3},  // no clock: 00:00 local
+      {"2024-01-03 09:30", utc(2024, 1, 3, 1, 30), utc(2024, 1, 3, 9, 30), jan3},
+      {"2024-01-03 09:30:15", utc(2024, 1, 3, 1, 30, 15), utc(2024, 1, 3, 9, 30, 15), jan3},
+      {"2024-1-3 9:05", utc(2024, 1, 3, 1, 5), utc(2024, 1, 3, 9, 5), jan3},
+      {" 2024-01-03 09", utc(2024, 1, 2, 16), jan3, jan3},  // no colon: the clock is not read
+      {"2024/01/03 09:30", utc(2024, 1, 3, 1, 30), utc(2024, 1, 3, 9, 30), jan3},
+      {"2024/1/3", utc(2024, 1, 2, 16), jan3, jan3},
+      {"20240103", utc(2024, 1, 2, 16), jan3, jan3},
+      {"20240103 09:30:15", utc(2024, 1, 3, 1, 30, 15), utc(2024, 1, 3, 9, 30, 15), jan3},
+      // Before 08:00 in UTC+8 the moment lies on the day before in UTC; the
+      // date stays the written one.
+      {"2024-01-03\t07:00 CST", utc(2024, 1, 2, 23), utc(2024, 1, 3, 7), jan3},
+      {"2024-02-29 23:59:59", utc(2024, 2, 29, 15, 59, 59), utc(2024, 2, 29, 23, 59, 59),
+       utc(2024, 2, 29)},
+      {"abc", -1, -1, 0},
+      {"", -1, -1, 0},
+      {"2024-01", -1, -1, 0},
+      {"2024-01-03 xx:yy", -1, -1, 0},
+      {"2024-01-03 09:30:", -1, -1, 0},
+      {"2024-01-0309:30", -1, -1, 0},  // no blank before the clock
+      {"2024-02-30", -1, -1, 0},       // days that do not exist are not carried
+      {"2023-02-29", -1, -1, 0},
+      {"2024-13-01", -1, -1, 0},
+      {"2024-00-10", -1, -1, 0},
+      {"2024/01/00", -1, -1, 0},
+      {"20240132", -1, -1, 0},
+      {"2024-01-03 24:00", -1, -1, 0},  // nor clocks
+      {"2024-01-03 09:60", -1, -1, 0},
+      {"2023-12-31 23:59:60", -1, -1, 0},
+      {"2024-01/03", -1, -1, 0},  // one separator throughout
+      {"2024.01.03", -1, -1, 0},
+      {"24-01-03", -1, -1, 0},
+      {"2024-01-031", -1, -1, 0},  // a number is never cut short
+      {"202401031", -1, -1, 0},
+      {"2024013", -1, -1, 0},
   };
   FakeEnv env;
   for (int offset : {8 * 3600, 0}) {
     env.utc_offset = offset;
     for (const Case& c : cases) {
-      int64_t want = offset ? c.cst : c.utc0, t = 12345;
-      EXPECT_EQ(deal_time(c.text, &t), want != -1) << c.text;
+      int64_t want = offset ? c.cst : c.utc0;
+      DealTime when{12345, 12345};
+      EXPECT_EQ(deal_time(c.text, &when), want != -1) << c.text;
       if (want != -1) {
-        EXPECT_EQ(t, want) << c.text << " offset " << offset;
+        EXPECT_EQ(when.moment, want) << c.text << " offset " << offset;
+        EXPECT_EQ(when.day, c.day) << c.text << " offset " << offset;
       }
     }
   }

@@ -286,33 +286,166 @@ Call deal_call(int start = 0) {
 
 TEST_F(Trading, DealModesAndBars) {
   th::write_file("0.dat", std::string(kHeader) +
-                              "2024-01-02 09:30,开多,10,1,600000\r\n"     // after bar 0
-                              "2024-01-03,平空,12.5,2,600000\r\n"         // date only: 00:00 local
-                              "2024-01-05 07:00:00,开空,3,3,600000\r\n"   // the zone decides
+                              "2024-01-02 09:30,开多,10,1,600000\r\n"     // on its date's bar
+                              "2024-01-03,平空,12.5,2,600000\r\n"         // date only
+                              "2024-01-05 07:00:00,开空,3,3,600000\r\n"   // 01-04 in UTC+8's UTC
                               "2024-01-06 00:00,,5,4,600000\r\n"          // no action: code 0
-                              "2024-01-06 08:00,买入,6,5,600000\r\n"      // unknown word: code 0
-                              "2024-01-07 09:00,平多,7,6,600000\r\n");   // between the last two
-  // UTC+8: 01-02 09:30 is 01:30 UTC -> bar 1 (01-03), then 01-03 00:00 local
-  // (01-02 16:00 UTC) overwrites bar 1; 01-05 07:00 -> bar 3; 01-06 00:00 ->
-  // bar 4, overwritten by 01-06 08:00 (00:00 UTC); 01-07 09:00 -> bar 6.
-  // UTC: 01-05 07:00 -> bar 4, overwritten by 01-06 00:00; 01-06 08:00 -> bar 5.
+                              "2024-01-06 23:00,买入,6,5,600000\r\n"      // unknown word: code 0
+                              "2024-01-07 09:00,平多,7,6,600000\r\n");
+  // On day bars the written date alone decides, the same in both zones; the
+  // second line of 01-06 overwrites the first.
   struct Case {
     float mode;
-    std::vector<float> cst, utc0;
+    std::vector<float> want;
   } cases[] = {
-      {0, {0, 40012.5f, 0, 30003, 6, 0, 20007}, {0, 40012.5f, 0, 0, 5, 6, 20007}},
-      {0.7f, {0, 40012.5f, 0, 30003, 6, 0, 20007}, {0, 40012.5f, 0, 0, 5, 6, 20007}},
-      {1, {0, 2, 0, 3, 5, 0, 6}, {0, 2, 0, 0, 4, 5, 6}},
-      {-2.5f, {0, 2, 0, 3, 5, 0, 6}, {0, 2, 0, 0, 4, 5, 6}},
+      {0, {10010, 40012.5f, 0, 30003, 6, 20007, 0}},
+      {0.7f, {10010, 40012.5f, 0, 30003, 6, 20007, 0}},
+      {1, {1, 2, 0, 3, 5, 6, 0}},
+      {-2.5f, {1, 2, 0, 3, 5, 6, 0}},
   };
   for (const Case& k : cases) {
     th::clear_log();
     Call c = deal_call();
     c.no_arg2().arg3(k.mode);  // no argument 2: trade log number 0
     EXPECT_EQ(deal(c), 0);
-    expect_result(c, zone(k.cst, k.utc0), ("mode " + std::to_string(k.mode)).c_str());
+    expect_result(c, k.want, ("mode " + std::to_string(k.mode)).c_str());
     EXPECT_EQ(th::log_entries(), (std::vector<std::string>{"Deal  600000"}));
   }
+}
+
+// Day bars of the given UTC dates.
+std::vector<QuoteBar> bars_on(const std::vector<int64_t>& days) {
+  std::vector<QuoteBar> bars;
+  for (int64_t d : days) bars.push_back(th::daily_bars(d, {1})[0]);
+  return bars;
+}
+
+TEST_F(Trading, DealPutsEachTradeOnTheBarOfItsDate) {
+  // Two trading weeks of April 2024, then the May Day holiday (05-01 to
+  // 05-05) and two more days.
+  std::vector<int64_t> days;
+  for (int d : {15, 16, 17, 18, 19, 22, 23, 24, 25, 26, 29, 30}) days.push_back(utc(2024, 4, d));
+  days.push_back(utc(2024, 5, 6));
+  days.push_back(utc(2024, 5, 7));
+  th::write_file("0.dat", std::string(kHeader) +
+                              "2024-04-17 10:00,开多,7.90,1000,600000\r\n"  // stays on 04-17
+                              "2024-04-18,平多,7.60,1000,600000\r\n"
+                              "2024-04-16 07:30,开空,1,0,600000\r\n"     // the day before in UTC
+                              "2024-04-19 23:59:59,平空,2,0,600000\r\n"  // the last second of 04-19
+                              "2024-04-20 11:00,开多,3,0,600000\r\n"     // a Saturday: 04-22
+                              "2024-05-02 14:00:00,平多,4,0,600000\r\n"); // a holiday: 05-06
+  std::vector<float> want(days.size(), 0);
+  want[1] = 30001;
+  want[2] = 10007.9f;
+  want[3] = 20007.6f;
+  want[4] = 40002;
+  want[5] = 10003;
+  want[12] = 20004;
+  Call c(bars_on(days));
+  c.code("600000").series(std::vector<float>(days.size(), 1));
+  EXPECT_EQ(deal(c), 0);
+  expect_result(c, want, "April");
+  EXPECT_EQ(th::log_entries(), (std::vector<std::string>{"Deal  600000"}));
+
+  // A trade on the last bar's date, whatever its clock, is on or after the
+  // last bar: written there, with its log line.
+  th::clear_log();
+  th::write_file("0.dat", std::string(kHeader) + "2024-05-07 09:31,开多,6,0,600000\r\n");
+  c = Call(bars_on(days));
+  c.code("600000").series(std::vector<float>(days.size(), 1), 0);
+  EXPECT_EQ(deal(c), 0);
+  std::vector<float> last(days.size(), 0);
+  last.back() = 10006;
+  expect_result(c, last, "last day");
+  EXPECT_EQ(th::log_entries(),
+            (std::vector<std::string>{
+                "Deal  600000", zone<std::string>("记录时间》股票数据最后时间：2024-05-07 08:00:00",
+                                                  "记录时间》股票数据最后时间：2024-05-07 00:00:00")}));
+}
+
+TEST_F(Trading, DealOnWeekAndMonthBars) {
+  // Week bars stamped with the week's last trading day, month bars with the
+  // month's: a trade goes to the bar of the period its date lies in.
+  th::write_file("0.dat", std::string(kHeader) +
+                              "2024-01-03 09:30,开多,0,1,600000\r\n"
+                              "2024-01-22 10:00,开多,0,2,600000\r\n"   // Monday: that week's Friday
+                              "2024-01-12 14:00,开多,0,3,600000\r\n"   // the Friday itself
+                              "2024-01-13,开多,0,4,600000\r\n"         // Saturday: next week
+                              "2024-01-31 14:59,开多,0,5,600000\r\n"
+                              "2024-02-01 09:30,开多,0,6,600000\r\n"
+                              "2024-03-15,开多,0,7,600000\r\n");
+  struct Case {
+    const char* what;
+    int period;
+    std::vector<int64_t> days;
+    std::vector<float> want;
+  } cases[] = {
+      {"week", 9,
+       {utc(2024, 1, 5), utc(2024, 1, 12), utc(2024, 1, 19), utc(2024, 1, 26), utc(2024, 2, 2),
+        utc(2024, 2, 9), utc(2024, 3, 22)},
+       {1, 3, 4, 2, 6, 0, 7}},  // 01-31 goes to 02-02 and is overwritten by 02-01
+      {"month", 10, {utc(2024, 1, 31), utc(2024, 2, 29), utc(2024, 3, 29), utc(2024, 4, 30)},
+       {5, 6, 7, 0}},
+  };
+  for (const Case& k : cases) {
+    th::clear_log();
+    Call c(bars_on(k.days));
+    c.code("600000").period(k.period).series(std::vector<float>(k.days.size(), 1)).arg3(1);
+    EXPECT_EQ(deal(c), 0) << k.what;
+    expect_result(c, k.want, k.what);
+    EXPECT_EQ(th::log_entries(), (std::vector<std::string>{"Deal  600000"})) << k.what;
+  }
+}
+
+TEST_F(Trading, DealOnIntradayBarsGoesByTheMoment) {
+  // Periods 1 to 7 compare the deal's moment (its text as local time) with
+  // the bar times: the first bar at or after it. So the zone decides.
+  th::write_file("0.dat", std::string(kHeader) +
+                              "2024-01-04 09:00,开多,0,9,600000\r\n"  // after the last bar
+                              "2024-01-03 10:30,开多,0,1,600000\r\n"
+                              "2024-01-03 09:00,开多,0,2,600000\r\n"
+                              "2024/01/03 12:00,开多,0,3,600000\r\n");
+  const std::vector<int64_t> hours = {2, 3, 10, 11, 13};
+  for (int period = 1; period <= 7; ++period) {
+    th::clear_log();
+    std::vector<QuoteBar> bars;
+    for (int64_t h : hours) bars.push_back(th::spaced_bars(utc(2024, 1, 3, h), 60, {1})[0]);
+    Call c(bars);
+    c.code("600000").period(period).series(std::vector<float>(hours.size(), 1)).arg3(1);
+    EXPECT_EQ(deal(c), 0) << period;
+    // UTC+8: the moments are 01:00, 02:30 and 04:00 UTC; in UTC 09:00,
+    // 10:30 and 12:00, and 12:00 overwrites the late deal on the last bar.
+    expect_result(c, zone<std::vector<float>>({2, 1, 3, 0, 9}, {0, 0, 2, 1, 3}),
+                  ("period " + std::to_string(period)).c_str());
+    EXPECT_EQ(th::log_entries(),
+              (std::vector<std::string>{
+                  "Deal  600000", zone<std::string>("记录时间》股票数据最后时间：2024-01-03 21:00:00",
+                                                    "记录时间》股票数据最后时间：2024-01-03 13:00:00")}))
+        << period;
+  }
+}
+
+TEST_F(Trading, DealDateFormsAndUnreadableDates) {
+  th::write_file("0.dat", std::string(kHeader) +
+                              "2024/01/02 10:00,开多,1,0,600000\r\n"
+                              "20240103 14:30:05,开多,2,0,600000\r\n"
+                              "2024/1/4,开多,3,0,600000\r\n"
+                              "20240105,开多,4,0,600000\r\n"
+                              "2024-01-06 9:05:30,开多,5,0,600000\r\n"
+                              "2024-02-30,平多,6,0,600000\r\n"        // no such day
+                              "2024-01-07 24:00,平多,7,0,600000\r\n"  // no such hour
+                              "2024.01.07,平多,8,0,600000\r\n"
+                              "bad,平多,9,0,000001\r\n"               // another security: silent
+                              "2024-01-07 10:00 ,平多,9,0,600000");     // the last line, no line end
+  Call c = deal_call();
+  EXPECT_EQ(deal(c), 0);
+  expect_result(c, {10001, 10002, 10003, 10004, 10005, 20009, 0}, "forms");
+  EXPECT_EQ(th::log_entries(), (std::vector<std::string>{
+                                   "Deal  600000",
+                                   "日期格式错误: 2024-02-30,平多,6,0,600000",
+                                   "日期格式错误: 2024-01-07 24:00,平多,7,0,600000",
+                                   "日期格式错误: 2024.01.07,平多,8,0,600000",
+                               }));
 }
 
 TEST_F(Trading, DealLateDealsOtherCodesAndLogLines) {
@@ -320,7 +453,7 @@ TEST_F(Trading, DealLateDealsOtherCodesAndLogLines) {
                               "2024-01-09 10:00,开多,1,1,600000\r\n"  // after the last bar
                               "2024-01-03,开多,2,2,6000001\r\n"       // holds the code: logged
                               "2024-01-03,开多,2,2,000001\r\n"        // does not: skipped
-                              "not a date,开多,9,9,600000\r\n"        // no moment: skipped
+                              "not a date,开多,9,9,600000\r\n"        // skipped, logged
                               "2024-01-01,开空,4,4,600000\r\n");      // before bar 2: bar 2
   Call c = deal_call(2);
   c.arg2(0).arg3(0);
@@ -331,7 +464,7 @@ TEST_F(Trading, DealLateDealsOtherCodesAndLogLines) {
                 "Deal  600000",
                 zone<std::string>("记录时间》股票数据最后时间：2024-01-08 08:00:00",
                                   "记录时间》股票数据最后时间：2024-01-08 00:00:00"),
-                "非相同商品: 6000001*"}));
+                "非相同商品: 6000001*", "日期格式错误: not a date,开多,9,9,600000"}));
 
   // From a start past the last bar no bar takes a deal before the last one.
   th::clear_log();

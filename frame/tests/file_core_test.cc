@@ -1,0 +1,229 @@
+// The file layer every writer goes through: what each failure on the way
+// leaves behind, the lock, the temporary files beside a target, and text
+// reading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/file.h"
+#include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kPath[] = "D:\\f\\a.dat";
+
+class FileLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = (fs::temp_directory_path() / (std::string("vx_file_") + test)).string();
+    fs::remove_all(root_);
+    fs::create_directories(root_ + "/f");
+    env.fs_root = root_;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void put(const std::string& bytes) { ASSERT_TRUE(testing::write_bytes(env.real_path(kPath), bytes)); }
+  std::string get() { return testing::read_bytes(env.real_path(kPath)).value_or("<missing>"); }
+  std::string temps() { return testing::temp_files_in(root_ + "/f"); }
+  FileStatus update(const FileEdit& edit) {
+    return update_file(kPath, [&](const FileView&) { return edit; });
+  }
+
+  FakeEnv env;
+  std::string root_;
+};
+
+TEST_F(FileLayer, ReplaceWritesBesideAndRenames) {
+  put("old");
+  EXPECT_EQ(replace_file(kPath, "new content", 11), FileStatus::kDone);
+  EXPECT_EQ(get(), "new content");
+  EXPECT_EQ(temps(), "");
+}
+
+// Every way the write beside or the rename can fail leaves the old file and
+// nothing beside it.
+TEST_F(FileLayer, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
+  struct {
+    const char* what;
+    long long budget;
+    bool fail_rename, fail_create;
+    int busy_renames;
+  } cases[] = {
+      {"nothing written", 0, false, false, 0},
+      {"cut short", 4, false, false, 0},
+      {"rename fails", -1, true, false, 0},
+      {"no new file can be made", -1, false, true, 0},
+      {"target held the whole second", -1, false, false, 1000000},
+  };
+  for (const auto& c : cases) {
+    put("old");
+    env.write_budget = c.budget;
+    env.fail_rename = c.fail_rename;
+    env.fail_create = c.fail_create;
+    env.busy_renames = c.busy_renames;
+    env.slept_ms = 0;
+    EXPECT_EQ(replace_file(kPath, "new content", 11), FileStatus::kWriteFailed) << c.what;
+    env.write_budget = -1;
+    env.fail_rename = env.fail_create = false;
+    EXPECT_EQ(get(), "old") << c.what;
+    EXPECT_EQ(temps(), "") << c.what;
+    if (c.busy_renames) {
+      // Retried for its bound, then given up.
+      EXPECT_GE(env.slept_ms, kRenameRetryMs) << c.what;
+      EXPECT_LE(env.slept_ms, kRenameRetryMs + 50) << c.what;
+    }
+  }
+}
+
+TEST_F(FileLayer, RenameIsRetriedWhileTheTargetIsHeld) {
+  put("old");
+  env.busy_renames = 5;
+  EXPECT_EQ(replace_file(kPath, "new", 3), FileStatus::kDone);
+  EXPECT_EQ(get(), "new");
+  EXPECT_EQ(env.busy_renames, 0);
+}
+
+// A lock another writer keeps past the wait: nothing is read or written.
+TEST_F(FileLayer, HeldLockWritesNothing) {
+  put("old");
+  env.lock_busy.insert(kPath);
+  bool planned = false;
+  EXPECT_EQ(update_file(kPath,
+                        [&](const FileView&) {
+                          planned = true;
+                          return FileEdit::replace("new");
+                        }),
+            FileStatus::kBusy);
+  EXPECT_FALSE(planned);
+  EXPECT_EQ(replace_file(kPath, "new", 3), FileStatus::kBusy);
+  EXPECT_EQ(get(), "old");
+  EXPECT_EQ(env.slept_ms, 2 * kLockWaitMs);
+}
+
+TEST_F(FileLayer, PlannerSeesAMissingFileAsSuch) {
+  bool existed = true;
+  EXPECT_EQ(update_file(kPath,
+                        [&](const FileView& f) {
+                          existed = f.exists();
+                          EXPECT_EQ(f.size(), 0);
+                          return FileEdit::replace("made");
+                        }),
+            FileStatus::kDone);
+  EXPECT_FALSE(existed);
+  EXPECT_EQ(get(), "made");
+  // A file that exists but cannot be opened is not missing.
+  env.locked.insert(kPath);
+  EXPECT_EQ(update(FileEdit::replace("x")), FileStatus::kOpenFailed);
+  EXPECT_EQ(get(), "made");
+}
+
+TEST_F(FileLayer, EditsInPlace) {
+  put("0123456789");
+  EXPECT_EQ(update(FileEdit::append("ab")), FileStatus::kDone);
+  EXPECT_EQ(get(), "0123456789ab");
+  EXPECT_EQ(update(FileEdit::overwrite(2, "XY")), FileStatus::kDone);
+  EXPECT_EQ(get(), "01XY456789ab");
+  EXPECT_EQ(update(FileEdit::none()), FileStatus::kDone);
+  EXPECT_EQ(update(FileEdit::unreadable()), FileStatus::kOpenFailed);
+  // An overwrite must stay inside the file.
+  EXPECT_EQ(update(FileEdit::overwrite(11, "XY")), FileStatus::kWriteFailed);
+  EXPECT_EQ(get(), "01XY456789ab");
+}
+
+// A write that fails part-way is cut back; an overwrite that fails part-way
+// is undone. Should the cut fail too, the fragment stays, shorter than what
+// the append wrote, and the planner of the next update sees it.
+TEST_F(FileLayer, TornWritesAreCutBackOrUndone) {
+  put("0123456789");
+  env.write_budget = 3;
+  EXPECT_EQ(update(FileEdit::append("abcdefgh")), FileStatus::kWriteFailed);
+  EXPECT_EQ(get(), "0123456789");
+
+  // (The undo is a write too: it works where the failure was passing.)
+  env.write_budget = 1;
+  env.budget_once = true;
+  EXPECT_EQ(update(FileEdit::overwrite(4, "WXYZ")), FileStatus::kWriteFailed);
+  env.budget_once = false;
+  EXPECT_EQ(get(), "0123456789");
+
+  env.write_budget = 3;
+  env.fail_truncate = true;
+  EXPECT_EQ(update(FileEdit::append("abcdefgh")), FileStatus::kWriteFailed);
+  env.write_budget = -1;
+  env.fail_truncate = false;
+  EXPECT_EQ(get(), "0123456789abc");
+  int64_t seen = 0;
+  update_file(kPath, [&](const FileView& f) {
+    seen = f.size();
+    return FileEdit::none();
+  });
+  EXPECT_EQ(seen, 13);
+}
+
+TEST_F(FileLayer, ReadAndSizeFailuresRefuseTheUpdate) {
+  put("0123456789");
+  env.fail_size = true;
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kOpenFailed);
+  env.fail_size = false;
+  env.fail_read = true;
+  EXPECT_EQ(update_file(kPath,
+                        [](const FileView& f) {
+                          std::string all;
+                          return f.read_all(&all) ? FileEdit::append("x") : FileEdit::unreadable();
+                        }),
+            FileStatus::kOpenFailed);
+  env.fail_read = false;
+  EXPECT_EQ(get(), "0123456789");
+}
+
+// Writers of one file in several threads take turns: no change is lost.
+TEST_F(FileLayer, ThreadsTakeTurns) {
+  put("");
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 8; ++t)
+    pool.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        FileStatus st = update_file(kPath, [&](const FileView& f) {
+          std::string all;
+          if (!f.read_all(&all)) return FileEdit::unreadable();
+          // Read, change and write the whole file: without turns, two
+          // writers keep only one change.
+          return FileEdit::replace(all + static_cast<char>('a' + t));
+        });
+        EXPECT_EQ(st, FileStatus::kDone);
+      }
+    });
+  for (auto& th : pool) th.join();
+  std::string all = get();
+  ASSERT_EQ(all.size(), 200u);
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(std::count(all.begin(), all.end(), 'a' + t), 25);
+  EXPECT_EQ(temps(), "");
+}
+
+TEST_F(FileLayer, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
+  // A CR LF across the reader's 4096-byte pieces, a lone CR, and a Ctrl-Z
+  // that ends the text.
+  std::string text(4095, 'x');
+  text += "\r\nline\rlone\r\nend\x1A" "after";
+  put(text);
+  File f(kPath, "r");
+  std::string got(8192, '\0');
+  got.resize(f.read(&got[0], got.size()));
+  EXPECT_EQ(got, std::string(4095, 'x') + "\nline\rlone\nend");
+  File b(kPath, "rb");
+  std::string raw;
+  ASSERT_TRUE(b.read_all(&raw));
+  EXPECT_EQ(raw, text);
+}
+
+}  // namespace
+}  // namespace vx
