@@ -117,7 +117,7 @@ BlockImportResult import_block(const BlockImport& what, const std::vector<CodeRo
     *updated = vx::encode_block(existed && block.has_header ? block.header : vx::BLOCK_MAGIC, entries);
   });
   if (st != UpdateStatus::kWritten) {
-    r.message = (st == UpdateStatus::kReadFailed ? "cannot read " : "cannot write ") + r.path + " (left as it was)";
+    r.message = update_problem(st, r.path);
     return r;
   }
   r.written = true;

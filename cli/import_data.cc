@@ -136,7 +136,7 @@ ImportResult import_data(const DataImport& what, const std::vector<DataRow>& row
       vx::encode_record(recs[i], reinterpret_cast<unsigned char*>(&(*updated)[i * vx::kRecordBytes]));
   });
   if (st != UpdateStatus::kWritten) {
-    r.message = (st == UpdateStatus::kReadFailed ? "cannot read " : "cannot write ") + r.path + " (left as it was)";
+    r.message = update_problem(st, r.path);
     return r;
   }
   r.written = true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -230,23 +231,37 @@ TEST_F(Import, EveryBadCodeLineIsRefusedWithItsLine) {
   }
 }
 
-TEST_F(Import, AFailedWriteOrAMissingFolderChangesNothing) {
+TEST_F(Import, ABusyLockAFailedWriteOrAMissingFolderChangesNothing) {
   savedata(12, {{kJan2, 1}});
   std::string before = read(data12);
-  env.fail_rename = true;
-  cli::ImportResult r = import_data(12, "2024-01-05,7\n");
-  EXPECT_FALSE(r.written);
-  EXPECT_TRUE(has(r.message, "cannot write")) << r.message;
-  EXPECT_EQ(read(data12), before);
-  EXPECT_FALSE(fs::exists(env.real_path((data12 + ".vxtmp").c_str())));
-
   vx::add_to_block(block1.c_str(), "SH600000", false);
-  before = read(block1);
+  std::string block_before = read(block1);
   cli::BlockImport what;
   what.block = "1";
+
+  // Another writer (an export, another vxhost) keeps the file's lock.
+  env.lock_busy.insert(data12);
+  env.lock_busy.insert(block1);
+  cli::ImportResult r = import_data(12, "2024-01-05,7\n");
+  EXPECT_FALSE(r.written);
+  EXPECT_TRUE(has(r.message, "locked")) << r.message;
   EXPECT_FALSE(cli::import_block(what, codes("000001\n")).written);
-  EXPECT_EQ(read(block1), before);
+  env.lock_busy.clear();
+
+  env.fail_rename = true;
+  r = import_data(12, "2024-01-05,7\n");
+  EXPECT_FALSE(r.written);
+  EXPECT_TRUE(has(r.message, "cannot write")) << r.message;
+  EXPECT_FALSE(cli::import_block(what, codes("000001\n")).written);
   env.fail_rename = false;
+
+  EXPECT_EQ(read(data12), before);
+  EXPECT_EQ(read(block1), block_before);
+  // Nothing left beside the files either.
+  for (const std::string& d_path : {data12, block1}) {
+    fs::path folder = fs::path(env.real_path(d_path.c_str())).parent_path();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << folder;
+  }
 
   // No userdata\SelfData: the data set folder cannot be made.
   fs::remove_all(root_ + "/host/userdata/SelfData");
