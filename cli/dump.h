@@ -1,12 +1,12 @@
-// The file inspector behind `vxhost dump`: the libraries' and the host's
-// binary files as text or CSV. Texts inside the files are GBK and stay GBK
-// here (the caller converts the whole output for the terminal). A damaged
-// file is shown as far as it makes sense, then reported with the byte offset
-// where it stops making sense; nothing in a file can make the decoders read
-// outside it.
+// The file inspector behind `vxhost dump`: which kind a file is, and the
+// decoder of that kind, which lives beside its codec in its subsystem (see
+// frame/file_dump.h). Texts stay GBK here; the caller converts the output
+// for the terminal.
 #pragma once
 
 #include <string>
+
+#include "frame/file_dump.h"
 
 namespace cli {
 
@@ -31,20 +31,13 @@ bool parse_dump_kind(const std::string& name, const std::string& path, DumpKind*
 DumpKind guess_dump_kind(const std::string& path);
 const char* dump_kind_names();
 
-struct DumpOptions {
-  bool csv = false;
-  std::string code;  // STKINFO: only this code; accounts: only this code
-};
+using DumpOptions = vx::DumpOptions;
+using DumpResult = vx::DumpResult;
 
-struct DumpResult {
-  std::string text;           // GBK
-  long damaged_at = -1;       // byte offset where the file stops making sense
-  std::string reason;         // why (GBK), when damaged_at >= 0
-};
-
-// False for a kind whose subsystem this build leaves out.
+// True for every kind but kUnknown: each has its decoder.
 bool dump_kind_available(DumpKind kind);
 
+// Decodes the file with its subsystem's decoder.
 DumpResult dump_bytes(const std::string& bytes, DumpKind kind, const DumpOptions& o);
 
 }  // namespace cli

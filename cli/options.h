@@ -1,14 +1,19 @@
-// Command-line options of vxhost.
+// The command line of an export call: vxhost EXPORT --bars FILE.csv
+// [options] [ARG1..ARG4]. Every option is checked here, before any bar is
+// read or any export runs; what depends on the bars (--start) is checked
+// by check_against_bars once they are read.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "testhost/bars_csv.h"
+
 namespace cli {
 
 struct Arg {
   bool is_series = false;
-  std::string column;  // for a series: a bar column or a CSV column
+  std::string column;  // for a series: a column of the bar file, by name
   float value = 0;     // for a number
 };
 
@@ -16,18 +21,28 @@ struct Options {
   bool help = false;
   std::string export_name;
   std::string bars_path;
+  bool sort = false;  // sort bar rows that are out of time order
   std::string code = "600000";
   bool is_index = false;
   int period = 8;
-  int start = -1;  // first valid index of a series argument 1 (default 0)
-  int tail = 0;    // show only the last N bars
+  int start = -1;  // first valid index of argument 1; -1 when not given
+  int tail = 0;    // show only the last N bars (0: all)
   bool quiet_bars = false;
   std::string plot_path;  // --plot FILE.svg: the chart of the call
   std::vector<Arg> args;
   std::string arg_text;
 };
 
-bool parse_options(int argc, char** argv, Options* o, std::string* error);
+// False, with a message, for an unknown option, an option without its
+// value, a value out of range (--period outside 1..10, a negative --tail or
+// --start), a fifth argument or a missing export or bar file. args are the
+// words after "vxhost".
+bool parse_options(const std::vector<std::string>& args, Options* o, std::string* error);
+
+// False, with a message, when --start lies outside the bars.
+bool check_against_bars(const Options& o, const th::BarTable& table, std::string* error);
+
+// The text of vxhost --help.
 const char* usage();
 
 }  // namespace cli

@@ -1,8 +1,10 @@
 // The chart of one export call as an SVG picture: the bars as candles
 // (red rising, green falling, as Chinese charts draw them) and the call's
 // result on top of them: for the trend-line exports a mark with its number
-// at every pivot bar they marked, for any other export a line through the
-// slots it wrote (on a scale of its own at the right).
+// at every pivot bar they marked (the number above a peak or below a
+// trough, clear of the candles), for the trading exports a buy or sell mark
+// at every bar with a deal, for any other export a line through the slots
+// it wrote (on a scale of its own at the right).
 #pragma once
 
 #include <string>
@@ -18,12 +20,33 @@ struct PlotInput {
   float untouched = 0;           // the value slots held before the call
   int returned = -1;             // the export's return value
   std::vector<float> series;     // argument 1 when it was a series, else empty
-  std::string title;             // export name and arguments
+  std::string title;             // export name and arguments (UTF-8)
+  std::vector<float> args;       // arguments 1 to 4 as numbers, NaN for a series or none
   bool intraday = false;         // bar times carry a clock time
 };
 
-// Trend-line exports mark pivots; every other export is drawn as a line.
+// Trend-line exports mark pivots.
 bool marks_pivots(const std::string& export_name);
+
+enum class PlotStyle {
+  kLine,    // a line through the written slots
+  kPivots,  // Tline, TlineAll, TlineNear, TlineLow
+  kTrades,  // Trade, TradeTime, Deal
+};
+PlotStyle plot_style(const std::string& export_name);
+
+// One deal of a trading export's result: on which side and its label.
+struct TradeMark {
+  int bar;
+  int side;           // +1 buy, -1 sell, 0 not told (Deal's second value)
+  std::string label;  // UTF-8: 买 10.5, 开多 10.02, ...
+};
+// Trade: the mode (argument 2) tells the entry kind, 1 and 2 buying, 3 and
+// 4 selling; TradeTime: 2 bought, 3 sold; Deal in mode 0 (argument 3):
+// action x 10000 + price, 开多 and 平空 buying, 平多 and 开空 selling, in any
+// other mode a value without a side. Slots before the returned index, not
+// written or 0 hold no deal.
+std::vector<TradeMark> trade_marks(const std::string& export_name, const PlotInput& in);
 
 // Geometry shared by the drawing and its checks: the centre x of bar i.
 struct PlotLayout {
@@ -36,7 +59,9 @@ PlotLayout plot_layout(int count);
 
 // The SVG document (UTF-8). Candles are <g class="candle" data-bar="i">,
 // marks <circle class="mark" data-bar="i"> with <text class="mark-label"
-// data-bar="i">, the series line <polyline class="result-line">.
-std::string plot_svg(const PlotInput& in, bool pivot_marks);
+// data-bar="i">, deals <path class="trade buy|sell|deal" data-bar="i"> with
+// <text class="trade-label" data-bar="i">, the series line <polyline
+// class="result-line">. export_name picks the deals' sides (kTrades).
+std::string plot_svg(const PlotInput& in, PlotStyle style, const std::string& export_name = "");
 
 }  // namespace cli

@@ -1,8 +1,27 @@
-// Bars from a CSV file: date or date-time, open, high, low, close, volume,
-// amount, then any further columns (series a call may pass as argument 1).
-// An optional first line names the columns. Dates are the host's bar
-// times: the wall-clock fields taken as seconds since 1970 (a daily bar is a
-// whole day).
+// Bars from a CSV file, checked row by row. The text is GBK (the caller
+// converts a UTF-8 file first).
+//
+// A first line whose first field does not begin with a digit is the header:
+// it names the columns, in any order. Columns are the bar fields, known by
+// these names (ASCII letters without case), and any further columns:
+//   time    date, time, datetime, trade_date, 日期, 时间, 交易日期, 日期时间
+//           (a date column and a separate time column of clock times are
+//           joined into one time)
+//   open    open, 开盘, 开盘价, 今开
+//   high    high, 最高, 最高价
+//   low     low, 最低, 最低价
+//   close   close, 收盘, 收盘价, 现价
+//   volume  volume, vol, 成交量        (0 when there is no such column)
+//   amount  amount, turnover, 成交额, 成交金额, 金额   (likewise)
+// Without a header the columns are time, open, high, low, close, then
+// volume and amount when present, then further columns named col8, col9...
+//
+// Times are the host's bar times (see parse_date_time): a date alone is a
+// whole day. Every row must have a real date or time within the host's
+// 32-bit range, a number in each bar field and as many fields as the
+// header; rows must come in time order with no time repeated (or, when
+// asked, are sorted; a repeated time is refused even then). Further columns
+// may hold any text: they are read as numbers only when used.
 #pragma once
 
 #include <string>
@@ -13,21 +32,28 @@
 namespace th {
 
 struct BarTable {
-  std::vector<QuoteBar> bars;
-  std::vector<std::string> names;            // all columns, by position
-  std::vector<std::vector<float>> columns;   // every column as floats (time too)
-  bool intraday = false;                     // some date carried a clock time
+  std::string path;                            // for messages
+  std::vector<QuoteBar> bars;                  // in time order
+  std::vector<int> lines;                      // the file line of each bar
+  std::vector<std::string> names;              // every column, as the header names it
+  std::vector<std::vector<std::string>> rows;  // every bar's fields as written
+  bool intraday = false;                       // some time carried a clock time
 };
 
-// Parses "YYYY-MM-DD" or "YYYY-MM-DD HH:MM[:SS]" into host time; false when
-// the text is not such a date.
-bool parse_bar_time(const std::string& text, int64_t* out, bool* has_clock);
+// False, with a message that names the file and line, for the first thing
+// wrong in the text. sort: rows out of time order are sorted (stably)
+// instead of refused.
+bool parse_bars_csv(const std::string& text, const std::string& path, bool sort, BarTable* table,
+                    std::string* error);
 
-// False with a message naming the line when the file is missing or malformed.
-bool load_bars_csv(const std::string& path, BarTable* table, std::string* error);
+// The values of the column named name: a column whose header name it is
+// (ASCII letters without case), else a bar field by any of its names.
+// False, with a message, when there is no such column or a value of it is
+// not a finite number (the message names the file and line).
+bool column_values(const BarTable& table, const std::string& name, std::vector<float>* out,
+                   std::string* error);
 
-// The values of a named column ("open", "close", "volume", or an extra
-// column's name); false when there is none.
-bool column_by_name(const BarTable& table, const std::string& name, std::vector<float>* out);
+// The header names of the bar fields, one line: "open (开盘, ...), ...".
+std::string bar_field_names();
 
 }  // namespace th

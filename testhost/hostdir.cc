@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "frame/testing/files.h"
+#include "testhost/host_folder.h"
 #include "testhost/plugin.h"
 
 namespace th {
@@ -58,16 +59,7 @@ void reset_host_dir() {
 
 std::string host_path(const std::string& rel) { return exe_folder() + rel; }
 
-void make_dirs(const std::string& rel) {
-  std::string full = host_path(rel);
-  for (size_t i = exe_folder().size(); i <= full.size(); ++i) {
-    if (i == full.size() || full[i] == '\\') {
-      CreateDirectoryA(full.substr(0, i).c_str(), nullptr);
-    } else if (static_cast<unsigned char>(full[i]) >= 0x81 && i + 1 < full.size()) {
-      ++i;  // second byte of a GBK character
-    }
-  }
-}
+void make_dirs(const std::string& rel) { make_folders(host_path(rel)); }
 
 static std::string parent_of(const std::string& rel) {
   size_t cut = std::string::npos;

@@ -39,21 +39,6 @@ int Plugin::call(const char* decorated, tagCALCINFO* ci) const {
   return f(ci);
 }
 
-std::string decorated_name(const std::string& plain) {
-  static const char* const kTypeEncoded[] = {"TlineNear", "bknumb", "msg", "saveHQ"};
-  static const char* const kPlain[] = {
-      "AlarmOnOff", "ClearAlarm", "Deal",    "FB",          "GetSmartMsg",    "LableGet",
-      "READ_STKINFO", "Save2Mt4", "SumSec",  "TDX",         "TDXTrade",       "Tline",
-      "TlineAll",   "TlineLow",   "Trade",   "TradeTime",   "almtime",        "del2blk",
-      "get_alarm_data", "is_HK_dzh", "is_main_dzh", "minutes", "readdata",    "readfile",
-      "save2blk",   "saveS",      "savedata", "systime",    "SORTING"};
-  for (const char* n : kTypeEncoded)
-    if (plain == n) return "?" + plain + "@@YGHPAUtagCALCINFO@@@Z";
-  for (const char* n : kPlain)
-    if (plain == n) return "_" + plain + "@4";
-  return "";
-}
-
 std::string exe_folder() {
   char buf[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);

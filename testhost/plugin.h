@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/callinfo.h"
+#include "testhost/export_table.h"
 
 namespace th {
 
@@ -32,10 +33,6 @@ class Plugin {
  private:
   void* module_ = nullptr;
 };
-
-// The decorated name the host resolves for a plain export name, or "" when
-// the name is not one of the libraries' exports.
-std::string decorated_name(const std::string& plain);
 
 // The folder of the running test executable, with a trailing backslash: the
 // host folder the plug-ins see.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <set>
@@ -146,7 +147,7 @@ TEST_F(Chart, TrendLineMarksSitOnThePivotBarsTheExportMarked) {
   in.untouched = th::kUntouched;
   in.returned = ret;
   in.series = highs;
-  std::string svg = cli::plot_svg(in, cli::marks_pivots("Tline"));
+  std::string svg = cli::plot_svg(in, cli::plot_style("Tline"));
   cli::PlotLayout l = cli::plot_layout(c.count());
   std::set<int> drawn;
   for (const std::string& e : elements(svg, "circle class=\"mark\"")) {
@@ -172,7 +173,7 @@ TEST_F(Chart, SeriesResultsAreDrawnFromTheReturnedIndexOn) {
   in.result = c.result();
   in.untouched = th::kUntouched;
   in.returned = ret;
-  std::string svg = cli::plot_svg(in, cli::marks_pivots("SumSec"));
+  std::string svg = cli::plot_svg(in, cli::plot_style("SumSec"));
   std::vector<std::string> lines = elements(svg, "polyline class=\"result-line\"");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(attr(lines[0], "data-from"), "4");
@@ -183,6 +184,42 @@ TEST_F(Chart, SeriesResultsAreDrawnFromTheReturnedIndexOn) {
   for (auto it = std::sregex_iterator(pts.begin(), pts.end(), pt); it != std::sregex_iterator(); ++it, ++k)
     EXPECT_NEAR(std::stod((*it)[1].str()), l.bar_x(k), 0.01) << k;
   EXPECT_EQ(k, c.count());
+}
+
+TEST_F(Chart, DealsAreBuyAndSellMarksOnTheBarsDealWrote) {
+  if (!dll.fn("_Deal@4")) GTEST_SKIP() << "this build has no Deal";
+  th::write_file("7.dat",
+                 "时间,动作,价格,数量,代码\r\n"
+                 "2024-01-04 10:00,开多,10.02,500,600000\r\n"
+                 "2024-01-08 14:50:30,平多,10.30,500,600000\r\n"
+                 "2024-01-10 10:00,开空,10.50,300,600000\r\n");
+  std::vector<float> closes(12, 10);
+  th::Call c(th::daily_bars(th::utc(2024, 1, 2), closes));
+  c.series(closes, 0).arg2(7);
+  int ret = dll.call("_Deal@4", c.record());
+  ASSERT_EQ(ret, 0);
+  std::map<int, float> wrote;
+  for (int i = 0; i < c.count(); ++i)
+    if (c.result()[i] != 0 && c.result()[i] != th::kUntouched) wrote[i] = c.result()[i];
+  ASSERT_EQ(wrote.size(), 3u);
+
+  cli::PlotInput in;
+  in.bars = c.bar_list();
+  in.result = c.result();
+  in.untouched = th::kUntouched;
+  in.returned = ret;
+  in.args = {NAN, 7};
+  std::vector<cli::TradeMark> marks = cli::trade_marks("Deal", in);
+  ASSERT_EQ(marks.size(), 3u);
+  const int sides[] = {1, -1, -1};  // 开多 buys, 平多 and 开空 sell
+  auto it = wrote.begin();
+  for (size_t k = 0; k < marks.size(); ++k, ++it) {
+    EXPECT_EQ(marks[k].bar, it->first);
+    EXPECT_EQ(marks[k].side, sides[k]) << marks[k].label;
+  }
+  std::string svg = cli::plot_svg(in, cli::plot_style("Deal"), "Deal");
+  EXPECT_EQ(elements(svg, "path class=\"trade buy\"").size(), 1u);
+  EXPECT_EQ(elements(svg, "path class=\"trade sell\"").size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
@@ -76,7 +77,7 @@ TEST(Plot, MarksSitAtTheXOfTheirBarsWithTheirNumbers) {
   in.result[12] = 2;
   in.result[21] = -1;  // TlineAll ranks below the reference are negative
   in.returned = 0;
-  std::string svg = cli::plot_svg(in, true);
+  std::string svg = cli::plot_svg(in, cli::PlotStyle::kPivots);
 
   std::map<int, double> cx = candle_x(svg);
   ASSERT_EQ(cx.size(), 30u);
@@ -108,7 +109,7 @@ TEST(Plot, MarksOnlyFromTheReturnedIndexAndNeverForUnwrittenSlots) {
   in.result[8] = 1;     // untouched elsewhere, zero at 9
   in.result[9] = 0;
   in.returned = 5;
-  auto marks = by_bar(cli::plot_svg(in, true), "circle", "mark");
+  auto marks = by_bar(cli::plot_svg(in, cli::PlotStyle::kPivots), "circle", "mark");
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_TRUE(marks.count(8));
 }
@@ -120,7 +121,7 @@ TEST(Plot, SeriesResultsAreLinesThroughTheWrittenSlots) {
   in.result[13] = 7;  // after the gap at 12: one run 13..24
   in.result[3] = 1;   // a lone slot (4 is untouched): a dot
   in.returned = 3;
-  std::string svg = cli::plot_svg(in, false);
+  std::string svg = cli::plot_svg(in, cli::PlotStyle::kLine);
   EXPECT_EQ(svg.find("class=\"mark\""), std::string::npos);
   std::map<int, double> cx = candle_x(svg);
 
@@ -149,8 +150,8 @@ TEST(Plot, SeriesResultsAreLinesThroughTheWrittenSlots) {
 TEST(Plot, ARefusedCallShowsTheCandlesAndNoResult) {
   cli::PlotInput in = input(12);
   in.returned = -1;
-  for (bool marks : {true, false}) {
-    std::string svg = cli::plot_svg(in, marks);
+  for (cli::PlotStyle style : {cli::PlotStyle::kPivots, cli::PlotStyle::kLine, cli::PlotStyle::kTrades}) {
+    std::string svg = cli::plot_svg(in, style, "Trade");
     EXPECT_EQ(candle_x(svg).size(), 12u);
     EXPECT_EQ(svg.find("class=\"mark\""), std::string::npos);
     EXPECT_EQ(svg.find("result-"), std::string::npos);
@@ -161,9 +162,118 @@ TEST(Plot, ARefusedCallShowsTheCandlesAndNoResult) {
 TEST(Plot, TitlesAreEscapedAndNoBarsStillMakeADocument) {
   cli::PlotInput in;
   in.title = "a<b & \"c\"";
-  std::string svg = cli::plot_svg(in, false);
+  std::string svg = cli::plot_svg(in, cli::PlotStyle::kLine);
   EXPECT_NE(svg.find("a&lt;b &amp; &quot;c&quot;"), std::string::npos);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
+// The boxes a label or candle takes on the chart.
+struct Box {
+  double x0, y0, x1, y1;
+  bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+std::vector<Box> candle_boxes(const std::string& svg) {
+  std::vector<Box> out;
+  std::regex re("<g class=\"candle\"[^>]*><line x1=\"([-0-9.]+)\" y1=\"([-0-9.]+)\" x2=\"[-0-9.]+\" y2=\"([-0-9.]+)\"[^>]*/>"
+                "<rect x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([-0-9.]+)\" height=\"([-0-9.]+)\"");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    double x = std::stod(m[1]);
+    out.push_back({x - 0.5, std::stod(m[2]), x + 0.5, std::stod(m[3])});  // the wick
+    double rx = std::stod(m[4]), ry = std::stod(m[5]);
+    out.push_back({rx, ry, rx + std::stod(m[6]), ry + std::stod(m[7])});  // the body
+  }
+  return out;
+}
+
+// A 12-pixel label: about 6 pixels a character either side of its x, 11
+// pixels above its baseline and 2 below.
+Box label_box(const std::string& element, size_t characters) {
+  double x = std::stod(attr(element, "x")), y = std::stod(attr(element, "y"));
+  return {x - 3.0 * characters, y - 11, x + 3.0 * characters, y + 2};
+}
+
+TEST(Plot, PivotNumbersStayClearOfEveryCandle) {
+  // Many narrow candles, pivots on peaks and troughs of the closes.
+  cli::PlotInput in = input(120);
+  in.series.clear();
+  for (const QuoteBar& b : in.bars) in.series.push_back(b.close);
+  for (int i = 0; i < 120; ++i) in.result[i] = 0;
+  int k = 0;
+  for (int i = 1; i + 1 < 120; ++i) {
+    bool peak = in.series[i] > in.series[i - 1] && in.series[i] >= in.series[i + 1];
+    bool trough = in.series[i] < in.series[i - 1] && in.series[i] <= in.series[i + 1];
+    if (peak || trough) in.result[i] = static_cast<float>(peak ? ++k : -(++k));
+  }
+  in.returned = 0;
+  std::string svg = cli::plot_svg(in, cli::PlotStyle::kPivots);
+  std::vector<Box> candles = candle_boxes(svg);
+  ASSERT_EQ(candles.size(), 240u);
+  auto labels = by_bar(svg, "text", "mark-label");
+  ASSERT_EQ(static_cast<int>(labels.size()), k);
+  for (auto& [bar, e] : labels) {
+    std::smatch m;
+    std::regex_search(e, m, std::regex(">([^<]*)$"));
+    Box b = label_box(e, m[1].str().size());
+    for (const Box& c : candles) EXPECT_FALSE(b.meets(c)) << "label of bar " << bar;
+    // Peaks carry their numbers above, troughs below.
+    double label_y = std::stod(attr(e, "y"));
+    double mark_y = std::stod(attr(by_bar(svg, "circle", "mark")[bar], "cy"));
+    EXPECT_EQ(label_y < mark_y, in.result[bar] > 0) << bar;
+  }
+}
+
+TEST(Plot, TradingResultsAreBuyAndSellMarks) {
+  cli::PlotInput in = input(10);
+  in.returned = 0;
+  for (int i = 0; i < 10; ++i) in.result[i] = 0;
+  auto marks = [&](const char* name, std::vector<float> args) {
+    in.args = args;
+    std::vector<std::pair<int, int>> got;  // bar, side
+    for (const cli::TradeMark& m : cli::trade_marks(name, in)) got.push_back({m.bar, m.side});
+    return got;
+  };
+  using Marks = std::vector<std::pair<int, int>>;
+  in.result[2] = 10.5f;
+  in.result[6] = 11.25f;
+  EXPECT_EQ(marks("Trade", {1, 1}), (Marks{{2, 1}, {6, 1}}));
+  EXPECT_EQ(marks("Trade", {1, 4}), (Marks{{2, -1}, {6, -1}}));
+  in.result[2] = 2;
+  in.result[6] = 3;
+  EXPECT_EQ(marks("TradeTime", {NAN, 1}), (Marks{{2, 1}, {6, -1}}));
+  in.result[1] = 10010.02f;  // 开多
+  in.result[2] = 20010.3f;   // 平多
+  in.result[6] = 30009.5f;   // 开空
+  in.result[8] = 40012.5f;   // 平空
+  EXPECT_EQ(marks("Deal", {NAN, 7}), (Marks{{1, 1}, {2, -1}, {6, -1}, {8, 1}}));
+  EXPECT_EQ(marks("Deal", {NAN, 7, 1}), (Marks{{1, 0}, {2, 0}, {6, 0}, {8, 0}}));
+  in.args = {NAN, 7};
+  std::vector<cli::TradeMark> deal = cli::trade_marks("Deal", in);
+  EXPECT_EQ(deal[3].label, u8"平空 12.5");
+
+  // Drawn under the low for a buy, over the high for a sell, labels clear
+  // of the candles; no line of coded values.
+  std::string svg = cli::plot_svg(in, cli::PlotStyle::kTrades, "Deal");
+  EXPECT_EQ(svg.find("result-line"), std::string::npos);
+  std::vector<Box> candles = candle_boxes(svg);
+  std::regex path_re("<path class=\"trade (buy|sell)\" data-bar=\"(\\d+)\" d=\"M([-0-9.]+),([-0-9.]+) ");
+  int seen = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path_re); it != std::sregex_iterator(); ++it, ++seen) {
+    int bar = std::stoi((*it)[2]);
+    double tip_y = std::stod((*it)[4]);
+    const Box& wick = candles[2 * bar];
+    EXPECT_NEAR(std::stod((*it)[3]), cli::plot_layout(10).bar_x(bar), 0.01);
+    if ((*it)[1] == "buy")
+      EXPECT_GT(tip_y, wick.y1) << bar;
+    else
+      EXPECT_LT(tip_y, wick.y0) << bar;
+  }
+  EXPECT_EQ(seen, 4);
+  for (auto& [bar, e] : by_bar(svg, "text", "trade-label")) {
+    Box b = label_box(e, 8);  // "平空 12.5": two wide characters and five narrow
+    for (const Box& c : candles) EXPECT_FALSE(b.meets(c)) << "label of bar " << bar;
+  }
 }
 
 TEST(Plot, OnlyTheTrendLineExportsMarkPivots) {

@@ -1,0 +1,253 @@
+// vxhost.exe as users run it, with its output redirected to files: UTF-8
+// (or GBK) text with the paths converted, bad bar files and options refused
+// before any export runs, Chinese column names as arguments, the imports
+// end to end, and the host folder it lays out or is pointed at.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testhost/hostdir.h"
+#include "testhost/plugin.h"
+
+namespace {
+
+struct Outcome {
+  DWORD exit_code = 99;
+  std::string out, err;  // the bytes written
+};
+
+std::string quoted(const std::string& a) { return "\"" + a + "\""; }
+
+// Runs vxhost.exe (beside this test) with its output in files.
+Outcome vxhost(const std::vector<std::string>& args, const std::string& exe = "vxhost.exe") {
+  Outcome r;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  std::string out_path = th::host_path("out.txt"), err_path = th::host_path("err.txt");
+  HANDLE out = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  HANDLE err = CreateFileA(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  std::string line = quoted(th::host_path(exe));
+  for (const std::string& a : args) line += " " + quoted(a);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &r.exit_code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  r.out = th::read_file("out.txt").value_or("");
+  r.err = th::read_file("err.txt").value_or("");
+  return r;
+}
+
+std::string utf8(const std::string& gbk) {
+  int wn = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  std::wstring w(wn, L'\0');
+  MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), &w[0], wn);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
+  std::string u(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wn, &u[0], n, nullptr, nullptr);
+  return u;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The line of the output that holds part, with its line end.
+std::string line_of(const std::string& text, const std::string& part) {
+  size_t at = text.find(part);
+  if (at == std::string::npos) return "";
+  size_t start = text.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  return text.substr(start, text.find('\n', at) - start + 1);
+}
+
+const char kBars[] =
+    "date,open,high,low,close,volume,amount\n"
+    "2024-01-02,10,10.5,9.5,10,1000,10000\n"
+    "2024-01-03,10,10.5,9.5,10.2,1000,10000\n"
+    "2024-01-04,10,10.5,9.5,10.4,1000,10000\n";
+
+class Vxhost : public th::HostTest {};
+
+TEST_F(Vxhost, RedirectedOutputIsUtf8OrGbkPathsIncluded) {
+  th::write_file("list.txt", "600000\n000001\n");
+  Outcome r = vxhost({"import", "block", "1", "list.txt"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  std::string path = th::host_path("userdata\\block\\自选股1.BLK");  // GBK
+  EXPECT_TRUE(has(r.out, utf8(path))) << r.out;
+  EXPECT_TRUE(has(r.out, "\r\n"));
+
+  r = vxhost({"dump", "userdata\\block\\自选股1.BLK"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(r.out, utf8("板块文件"))) << r.out;
+  r = vxhost({"--encoding", "gbk", "dump", "userdata\\block\\自选股1.BLK"});
+  EXPECT_TRUE(has(r.out, "板块文件")) << r.out;
+  EXPECT_FALSE(has(r.out, utf8("板块文件")));
+
+  // Errors too, on standard error.
+  r = vxhost({"dump", "缺少.BLK"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, utf8("缺少.BLK"))) << r.err;
+  r = vxhost({"--encoding", "big5", "list"});
+  EXPECT_EQ(r.exit_code, 2u);
+}
+
+TEST_F(Vxhost, BadBarFilesAndOptionsAreRefusedBeforeAnyExportRuns) {
+  th::write_file("bars.csv", kBars);
+  th::write_file("bad.csv", std::string(kBars) + "2024-02-30,10,10.5,9.5,10.4,1000,10000\n");
+  th::write_file("unsorted.csv", "date,open,high,low,close\n2024-01-03,1,1,1,1\n2024-01-02,1,1,1,1\n");
+  const std::string data = "userdata\\SelfData\\DATA12\\SH600000.dat";
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"savedata", "--bars", "bad.csv", "close", "12"}, "bad.csv:5: '2024-02-30' is no such day"},
+      {{"savedata", "--bars", "unsorted.csv", "close", "12"}, "unsorted.csv:3: the time 2024-01-02 comes before line 2"},
+      {{"savedata", "--bars", "bars.csv", "--period", "0", "close", "12"}, "--period 0 is out of range"},
+      {{"savedata", "--bars", "bars.csv", "--period", "11", "close", "12"}, "--period 11 is out of range"},
+      {{"savedata", "--bars", "bars.csv", "--tail", "-1", "close", "12"}, "--tail -1 is out of range"},
+      {{"savedata", "--bars", "bars.csv", "--start", "3", "close", "12"}, "--start 3 lies outside the 3 bars"},
+      {{"savedata", "--bars", "bars.csv", "close", "12", "--plot"}, "--plot needs a file name"},
+      {{"savedata", "--bars", "bars.csv", "--plot", "--tail", "1", "close", "12"}, "--plot needs a file name"},
+      {{"savedata", "--bars", "bars.csv", "--plot", "no\\such\\x.svg", "close", "12"}, "its folder does not exist"},
+      {{"savedata", "--bars", "bars.csv", "nosuch", "12"}, "no column 'nosuch'"},
+      {{"savedata", "--bars", "bars.csv", "close", "volume"}, "argument 2 must be a number"},
+      {{"savedata", "--bars", "missing.csv", "close", "12"}, "missing.csv: cannot open"},
+      {{"savedta", "--bars", "bars.csv", "close", "12"}, "did you mean 'savedata'?"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = vxhost(c.args);
+    EXPECT_EQ(r.exit_code, 2u) << c.says;
+    EXPECT_TRUE(has(r.err, c.says)) << c.says << " -> " << r.err;
+    EXPECT_FALSE(th::exists(data)) << c.says;
+  }
+  // --sort makes the unsorted file usable.
+  Outcome r = vxhost({"savedata", "--bars", "unsorted.csv", "--sort", "close", "12"});
+  EXPECT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(th::exists(data));
+}
+
+TEST_F(Vxhost, AChineseColumnOfAUtf8FileIsAnArgument) {
+  th::write_file("bars.csv", utf8("日期,开盘,最高,最低,收盘,指标,备注\n"
+                                  "2024-01-02,10,10.5,9.5,10,1.5,停牌\n"
+                                  "2024-01-03,10,10.5,9.5,10.2,2.5,x\n"));
+  Outcome r = vxhost({"saveS", "--bars", "bars.csv", "指标", "20"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(r.out, utf8("saveS(指标, 20)"))) << r.out;
+  std::optional<std::string> file = th::read_file("userdata\\SelfData\\DATA20\\SH600000.dat");
+  ASSERT_TRUE(file.has_value());
+  float want[] = {1.5f, 2.5f};
+  ASSERT_EQ(file->size(), 16u);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(std::memcmp(file->data() + 8 * i + 4, &want[i], 4), 0);
+  r = vxhost({"saveS", "--bars", "bars.csv", "备注", "20"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, "bars.csv:2: column " + utf8("备注"))) << r.err;
+}
+
+TEST_F(Vxhost, ImportsRoundTripWithDumpCsvAndRefuseBadLinesWithNothingWritten) {
+  th::write_file("series.csv", "date,value\n2024-01-02,1.25\n2024-01-03,2.5\n2024-01-04,-3\n");
+  Outcome r = vxhost({"import", "data", "12", "series.csv", "--code", "600000"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  const std::string data = "userdata\\SelfData\\DATA12\\SH600000.dat";
+  std::string before = th::read_file(data).value_or("");
+  ASSERT_EQ(before.size(), 24u);
+  // readdata shows the series on the bars.
+  th::write_file("bars.csv", kBars);
+  r = vxhost({"readdata", "--bars", "bars.csv", "close", "12"});
+  EXPECT_TRUE(has(line_of(r.out, "2024-01-03"), " 2.5\r")) << r.out;
+
+  r = vxhost({"dump", data, "--csv"});
+  ASSERT_EQ(r.exit_code, 0u);
+  th::write_file("dumped.csv", r.out);
+  th::remove_path(data);
+  ASSERT_EQ(vxhost({"import", "data", "12", "dumped.csv", "--code", "600000"}).exit_code, 0u);
+  EXPECT_EQ(th::read_file(data).value_or(""), before);
+
+  th::write_file("bad.csv", "date,value\n2024-01-05,1\n2024-01-06,x\n");
+  r = vxhost({"import", "data", "12", "bad.csv", "--code", "600000"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "bad.csv:3: the value 'x'")) << r.err;
+  EXPECT_EQ(th::read_file(data).value_or(""), before);
+
+  th::write_file("list.txt", "SH600000\n00700\n000001\n");
+  ASSERT_EQ(vxhost({"import", "block", "1", "list.txt"}).exit_code, 0u);
+  const std::string block = "userdata\\block\\自选股1.BLK";
+  before = th::read_file(block).value_or("");
+  ASSERT_EQ(before.size(), 40u);
+  r = vxhost({"dump", block, "--csv"});
+  th::write_file("dumped.csv", r.out);
+  th::remove_path(block);
+  ASSERT_EQ(vxhost({"import", "block", "1", "dumped.csv"}).exit_code, 0u);
+  EXPECT_EQ(th::read_file(block).value_or(""), before);
+  th::write_file("bad.txt", "600036\nSH60003\n");
+  r = vxhost({"import", "block", "1", "bad.txt"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "bad.txt:2:")) << r.err;
+  EXPECT_EQ(th::read_file(block).value_or(""), before);
+
+  // Usage mistakes.
+  EXPECT_EQ(vxhost({"import", "data", "12", "series.csv"}).exit_code, 2u);  // no --code
+  EXPECT_EQ(vxhost({"import", "data", "x", "series.csv", "--code", "600000"}).exit_code, 2u);
+  EXPECT_EQ(vxhost({"import", "data", "12", "series.csv", "--code", "SZ600000"}).exit_code, 2u);
+  EXPECT_EQ(vxhost({"import", "block", "a\\b", "list.txt"}).exit_code, 2u);
+}
+
+TEST_F(Vxhost, TheHostFolderIsLaidOutAndHostDirPointsTheLibrariesElsewhere) {
+  th::write_file("bars.csv", kBars);
+  Outcome r = vxhost({"msg", "--bars", "bars.csv"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(th::exists("userdata\\SelfData"));
+  EXPECT_TRUE(th::exists("userdata\\block"));
+
+  // Another host folder (a copy of an installation): the libraries see it,
+  // its VORNEX.ini and its files; vxhost's own folder is not touched.
+  th::make_dirs("其他主程序");
+  th::write_file("其他主程序\\VORNEX.ini", "[自定义数据名]\n12=导入\n");
+  th::remove_path("userdata");
+  r = vxhost({"--host-dir", th::host_path("其他主程序"), "savedata", "--bars", "bars.csv", "close", "12"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(th::exists("其他主程序\\userdata\\SelfData\\导入\\SH600000.dat"));
+  EXPECT_TRUE(th::exists("其他主程序\\userdata\\block"));
+  EXPECT_FALSE(th::exists("userdata"));
+  r = vxhost({"--host-dir", "其他主程序", "savedata", "--bars", "bars.csv", "--period", "9", "close", "12"});
+  EXPECT_TRUE(has(r.out, utf8("savedata 周期不支持存盘"))) << r.out;
+  EXPECT_TRUE(th::exists("其他主程序\\VORNEX.log"));
+  EXPECT_FALSE(th::exists("VORNEX.log"));
+  // No copy of vxhost is left behind.
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(th::host_path("其他主程序\\*.exe").c_str(), &fd);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  EXPECT_EQ(vxhost({"--host-dir", "no-such-folder", "list"}).exit_code, 2u);
+}
+
+TEST_F(Vxhost, ListHelpAndUnknownNames) {
+  Outcome r = vxhost({"list"});
+  ASSERT_EQ(r.exit_code, 0u);
+  EXPECT_TRUE(has(r.out, "Tline(P, W[, R, L])"));
+  EXPECT_TRUE(has(r.out, utf8("savedata(值, 数据集号[, 跳过值])")));
+  EXPECT_TRUE(has(r.out, "SORTING"));
+  r = vxhost({"tline", "--bars", "x.csv"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, "did you mean 'Tline'?")) << r.err;
+  r = vxhost({"--help"});
+  ASSERT_EQ(r.exit_code, 0u);
+  for (const char* option : {"--bars", "--sort", "--period", "--code", "--index", "--start", "--tail", "--no-bars",
+                             "--plot", "--kind", "--csv", "--merge", "--replace", "--host-dir", "--encoding"})
+    EXPECT_TRUE(has(r.out, option)) << option;
+  EXPECT_EQ(vxhost({}).exit_code, 2u);
+}
+
+}  // namespace

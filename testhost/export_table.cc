@@ -1,0 +1,99 @@
+#include "testhost/export_table.h"
+
+#include <algorithm>
+
+#include "testhost/csv_text.h"
+
+namespace th {
+
+const std::vector<ExportForm>& export_forms() {
+  static const std::vector<ExportForm> kForms = {
+      {"systime", "VORNEX", false, true, "systime()", ""},
+      {"minutes", "VORNEX", false, true, "minutes()", ""},
+      {"SumSec", "VORNEX", false, true, "SumSec(序列, 秒数)", "分笔（周期 2）"},
+      {"is_main_dzh", "VORNEX", false, true, "is_main_dzh()", ""},
+      {"is_HK_dzh", "VORNEX", false, true, "is_HK_dzh()", ""},
+      {"msg", "VORNEX", true, true, "msg()", ""},
+      {"LableGet", "VORNEX", false, true, "LableGet()", ""},
+      {"savedata", "VORNEX", false, true, "savedata(值, 数据集号[, 跳过值])", "分时、分笔、分钟线、日线（周期 1 到 8）"},
+      {"savedata0", "VORNEX", true, false, "savedata0(文件夹名, 时间秒数, 代码, 值)", "供程序调用，不是公式函数"},
+      {"readdata", "VORNEX", false, true, "readdata(序列, 数据集号[, 最后几根])", ""},
+      {"readfile", "VORNEX", false, true, "readfile(文件号)", ""},
+      {"saveS", "VORNEX", false, true, "saveS(序列, 数据集号)", "日线、周线、月线（不是周期 1 到 7）"},
+      {"FB", "VORNEX", false, true, "FB(因子序列, 除数)", "分笔（周期 2）"},
+      {"save2blk", "VORNEX", false, true, "save2blk(条件, 板块号[, 放在最前])", ""},
+      {"del2blk", "VORNEX", false, true, "del2blk(条件, 板块号)", ""},
+      {"bknumb", "VORNEX", true, true, "bknumb(板块号)", ""},
+      {"Tline", "VORNEX", false, true, "Tline(P, W[, R, L])", "不是分笔（周期 2）"},
+      {"TlineAll", "VORNEX", false, true, "TlineAll(P, W[, R, L])", "不是分笔（周期 2）"},
+      {"TlineNear", "VORNEX", true, true, "TlineNear(P, W[, R, L])", "不是分笔（周期 2）"},
+      {"TlineLow", "VORNEX", false, true, "TlineLow(P, W[, R, L])", ""},
+      {"Trade", "VORNEX", false, true, "Trade(账户号, 模式)", "日线（周期 8）"},
+      {"TradeTime", "VORNEX", false, true, "TradeTime(序列, 账户号)", "分时（周期 1）"},
+      {"Deal", "VORNEX", false, true, "Deal(序列, 记录号[, 模式])", ""},
+      {"almtime", "VORNEX", false, true, "almtime()", "分时（周期 1）"},
+      {"ClearAlarm", "VORNEX", false, true, "ClearAlarm()", ""},
+      {"get_alarm_data", "VORNEX", false, true, "get_alarm_data()", "需要主程序的预警窗口"},
+      {"GetSmartMsg", "VORNEX", false, true, "GetSmartMsg()", "需要主程序的短线精灵窗口"},
+      {"AlarmOnOff", "VORNEX", false, true, "AlarmOnOff(开关)", "需要主程序的预警窗口"},
+      {"TDX", "VORNEX", false, true, "TDX()", "需要通达信的下单窗口"},
+      {"TDXTrade", "VORNEX", false, true, "TDXTrade(任意, 任意[, 模式])", "需要通达信的下单窗口"},
+      {"Save2Mt4", "VORNEX", false, true, "Save2Mt4(序列)", "分钟线、日线、周线、月线（周期 3 到 10）"},
+      {"saveHQ", "VORNEX", true, true, "saveHQ(序列)", "日线（周期 8）"},
+      {"READ_STKINFO", "VORNEX", false, true, "READ_STKINFO(序列, 数)", ""},
+      {"SORTING", "QUMAT", false, true, "SORTING(模式)", ""},
+  };
+  return kForms;
+}
+
+const ExportForm* find_export(const std::string& plain) {
+  for (const ExportForm& f : export_forms())
+    if (plain == f.name) return &f;
+  return nullptr;
+}
+
+std::string decorated_name(const std::string& plain) {
+  const ExportForm* f = find_export(plain);
+  if (!f || !f->formula) return "";
+  return f->type_encoded ? "?" + plain + "@@YGHPAUtagCALCINFO@@@Z" : "_" + plain + "@4";
+}
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edits (insert, delete, replace) from a to b, letters compared without case.
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string nearest_export(const std::string& misspelt) {
+  for (const ExportForm& f : export_forms())
+    if (f.formula && same_name(misspelt, f.name)) return f.name;
+  std::string best;
+  size_t best_d = std::max<size_t>(2, misspelt.size() / 3) + 1;
+  for (const ExportForm& f : export_forms()) {
+    if (!f.formula) continue;
+    size_t d = edit_distance(misspelt, f.name);
+    if (d < best_d) {
+      best_d = d;
+      best = f.name;
+    }
+  }
+  return best;
+}
+
+}  // namespace th
