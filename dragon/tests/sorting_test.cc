@@ -1,0 +1,164 @@
+// SORTING over a fake interface: modes and argument forms, loading on the
+// first call, the waits after a load that reached nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dragon/sorting.h"
+#include "dragon/tests/fake_interface.h"
+
+namespace qm {
+namespace {
+
+class FakePlatform : public Platform {
+ public:
+  FakeSource* source = nullptr;  // null: no interface configured
+  uint64_t now = 1000;
+  int opened = 0;
+  uint64_t now_ms() override { return now; }
+  std::unique_ptr<PageSource> open_source() override {
+    ++opened;
+    if (!source) return nullptr;
+    // Hand out a view of the test's source.
+    struct View : PageSource {
+      FakeSource* s;
+      explicit View(FakeSource* f) : s(f) {}
+      FetchResult FetchPage(const std::string& d, int p) override { return s->FetchPage(d, p); }
+    };
+    return std::unique_ptr<PageSource>(new View(source));
+  }
+};
+
+struct Call {
+  char label[16] = {};
+  std::vector<float> result;
+  std::vector<float> p1;
+  tagCALCINFO ci{};
+  Call(const char* code, int count, std::vector<float> arg1, int start = -1) {
+    std::strncpy(label, code, sizeof label - 1);
+    result.assign(static_cast<size_t>(count), -7.0f);
+    p1 = std::move(arg1);
+    ci.label = label;
+    ci.count = count;
+    ci.result = result.empty() ? nullptr : result.data();
+    ci.param1 = p1.empty() ? nullptr : p1.data();
+    ci.param1_start = start;
+  }
+};
+
+TEST(Sorting, ModesAndArgumentForms) {
+  FakeSource src;
+  src.days["2024-05-14"] = {{record("600000", "12345678", "成功率41.18%"),
+                             record("000001", "5000", "无")}};
+  FakePlatform plat;
+  plat.source = &src;
+  Qumat q;
+  q.trading_date = "2024-05-14";
+  struct Case {
+    const char* code;
+    std::vector<float> arg;
+    int start;
+    float want;
+  } cases[] = {
+      {"600000", {1}, -1, 1},         {"600000", {2}, -1, 1234.57f}, {"600000", {3}, -1, 41.18f},
+      {"600000", {2.9f}, -1, 1234.57f}, {"600000", {-0.5f}, -1, 0},  {"600000", {0}, -1, 0},
+      {"600000", {4}, -1, 0},         {"600000", {-1}, -1, 0},       {"600000", {}, -1, 0},
+      {"000001", {2}, -1, 0.5f},      {"000001", {3}, -1, 0},        {"600001", {1}, -1, 0},
+      {"600000", {NAN}, -1, 0},       {"600000", {INFINITY}, -1, 0},
+      // A series: its first valid value selects the mode.
+      {"600000", {9, 3, 1}, 1, 41.18f},
+      // A first valid index at or past the last bar: no valid value.
+      {"600000", {2, 2, 2}, 3, 0},    {"600000", {2, 2, 2}, 8, 0},
+  };
+  for (const Case& c : cases) {
+    Call call(c.code, 3, c.arg, c.start);
+    EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
+    EXPECT_FLOAT_EQ(call.result[2], c.want) << c.code << " start " << c.start;
+    EXPECT_EQ(call.result[0], -7.0f);
+    EXPECT_EQ(call.result[1], -7.0f);
+  }
+  // One load for all of them: probe and one page.
+  EXPECT_EQ(src.asked.size(), 2u);
+  EXPECT_EQ(plat.opened, 1);
+}
+
+TEST(Sorting, NoBarsWritesNothingButStillLoads) {
+  FakeSource src;
+  src.days["2024-05-14"] = {{record("600000", "1", "成功率1%")}};
+  FakePlatform plat;
+  plat.source = &src;
+  Qumat q;
+  q.trading_date = "2024-05-14";
+  Call call("600000", 0, {1});
+  EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
+  EXPECT_EQ(q.entry_list.size(), 1u);
+}
+
+TEST(Sorting, NoInterfaceConfiguredAnswersZeroAndAsksAgainNextCall) {
+  FakePlatform plat;
+  Qumat q;
+  q.trading_date = "2024-05-14";
+  Call call("600000", 2, {1});
+  EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
+  EXPECT_EQ(call.result[1], 0.0f);
+  EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
+  EXPECT_EQ(plat.opened, 2);  // settings read afresh: an edit takes effect
+  EXPECT_EQ(q.trading_date, "2024-05-14");
+}
+
+TEST(Sorting, AnUnreachableInterfaceIsLeftAloneForAMinute) {
+  FakeSource src;
+  src.unreachable = true;
+  FakePlatform plat;
+  plat.source = &src;
+  Qumat q;
+  q.trading_date = "2024-05-14";
+  Call call("600000", 2, {1});
+  SortingImpl(&call.ci, &q, &plat);
+  EXPECT_EQ(src.asked.size(), 1u);
+  plat.now += kRetryWaitMs - 1;
+  SortingImpl(&call.ci, &q, &plat);
+  EXPECT_EQ(src.asked.size(), 1u);
+  EXPECT_EQ(call.result[1], 0.0f);
+  // After the wait a load runs again, and now finds the list.
+  plat.now += 1;
+  src.unreachable = false;
+  src.days["2024-05-14"] = {{record("600000", "1", "成功率1%")}};
+  SortingImpl(&call.ci, &q, &plat);
+  EXPECT_EQ(call.result[1], 1.0f);
+  EXPECT_EQ(src.asked.size(), 3u);
+}
+
+TEST(Sorting, ALoadWithoutAListIsTriedAgainFromTheSameDate) {
+  FakeSource src;
+  FakePlatform plat;
+  plat.source = &src;
+  Qumat q;
+  q.trading_date = "2024-05-14";
+  Call call("600000", 1, {1});
+  SortingImpl(&call.ci, &q, &plat);
+  ASSERT_EQ(src.asked.size(), 10u);
+  EXPECT_EQ(q.trading_date, "2024-05-14");
+  src.days["2024-05-13"] = {{record("600000", "1", "成功率1%")}};
+  SortingImpl(&call.ci, &q, &plat);
+  EXPECT_EQ(src.asked[10], "2024-05-14 1");
+  EXPECT_EQ(src.asked[11], "2024-05-13 1");
+  EXPECT_EQ(q.trading_date, "2024-05-13");
+  EXPECT_EQ(call.result[0], 1.0f);
+}
+
+TEST(Sorting, ModeIsTruncatedTowardZero) {
+  EXPECT_EQ(mode_of(2.9f), 2);
+  EXPECT_EQ(mode_of(-0.5f), 0);
+  EXPECT_EQ(mode_of(-2.9f), -2);
+  EXPECT_EQ(mode_of(NAN), 0);
+  EXPECT_EQ(mode_of(1e20f), 2147483647);
+  EXPECT_EQ(mode_of(-1e20f), -2147483647 - 1);
+}
+
+}  // namespace
+}  // namespace qm
