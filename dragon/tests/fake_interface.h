@@ -2,6 +2,7 @@
 // the interface's form, and a page source that serves them from a table.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ class FakeSource : public PageSource {
   bool unreachable = false;
   int total_pages_override = -1;
   std::vector<std::string> asked;  // "date p"
+  std::function<void()> on_fetch;  // runs before each answer: a slow interface, say
   FetchResult FetchPage(const std::string& date, int p) override {
+    if (on_fetch) on_fetch();
     asked.push_back(date + " " + std::to_string(p));
     FetchResult r;
     if (unreachable) return r;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dragon/dates.h"
@@ -207,6 +208,41 @@ TEST_F(QumatDll, ModesAndNumbersFromAServedList) {
   EXPECT_FLOAT_EQ(series.result()[2], 41.18f);
   EXPECT_EQ(series.result()[0], kUntouched);
   EXPECT_EQ(lines().size(), 2u);
+}
+
+TEST_F(QumatDll, ThreadsCallingAtOnceLoadTheListOnce) {
+  load();
+  Interface api;
+  api.days[date] = {{record("600000", "12345678", u8"成功率41.18%"), record("000001", "5000", u8"无")}};
+  // A slow interface: every thread calls while the load runs.
+  server.reset(new LoopbackServer([api](const std::string& target) {
+    Sleep(300);
+    return api(target);
+  }));
+  ASSERT_TRUE(server->running());
+  configure("127.0.0.1:" + std::to_string(server->port()));
+  struct Case {
+    const char* code;
+    float mode, want;
+  } cases[] = {{"600000", 2, 1234.57f}, {"000001", 1, 1}, {"000001", 3, 0}, {"600000", 3, 41.18f},
+               {"999999", 1, 0},        {"600000", 1, 1}, {"000001", 2, 0.5f}, {"600001", 2, 0}};
+  float got[8] = {};
+  int ret[8] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      Call c(th::daily_bars(th::utc(2024, 5, 6), {1, 2, 3}));
+      c.code(cases[t].code).number(cases[t].mode);
+      ret[t] = dll->call(kSorting, c.record());
+      got[t] = c.result()[2];
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(ret[t], 0);
+    EXPECT_FLOAT_EQ(got[t], cases[t].want) << cases[t].code << " " << cases[t].mode;
+  }
+  std::vector<std::string> once = {target_for(date, 1), target_for(date, 1)};
+  EXPECT_EQ(server->targets(), once);
 }
 
 TEST_F(QumatDll, WalksBackOverDaysWithoutAListAndAsksByTheDayFound) {

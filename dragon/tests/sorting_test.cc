@@ -2,10 +2,13 @@
 // first call, the waits after a load that reached nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dragon/sorting.h"
@@ -149,6 +152,65 @@ TEST(Sorting, ALoadWithoutAListIsTriedAgainFromTheSameDate) {
   EXPECT_EQ(src.asked[11], "2024-05-13 1");
   EXPECT_EQ(q.trading_date, "2024-05-13");
   EXPECT_EQ(call.result[0], 1.0f);
+}
+
+// Calls SORTING from several threads at once, thread t for codes[t % 2]
+// in mode 1, and returns each thread's answer. The interface answers its
+// first request only once every thread is about to call, and slowly, so
+// the calls meet the load while it runs.
+std::vector<float> sorting_from_threads(FakeSource* src, Qumat* q, FakePlatform* plat,
+                                        const char* const codes[2]) {
+  constexpr int kThreads = 8;
+  std::atomic<int> calling{0};
+  src->on_fetch = [&] {
+    while (calling.load() < kThreads) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  std::vector<float> answers(kThreads, -1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      Call call(codes[t % 2], 2, {1});
+      ++calling;
+      SortingImpl(&call.ci, q, plat);
+      answers[t] = call.result[1];
+    });
+  for (std::thread& t : threads) t.join();
+  src->on_fetch = nullptr;
+  return answers;
+}
+
+TEST(Sorting, ThreadsCallingAtOnceLoadTheListOnceAndAllAnswerFromIt) {
+  FakeSource src;
+  src.days["2024-05-13"] = {{record("600000", "1", "成功率1%")}, {record("600001", "1", "成功率1%")}};
+  FakePlatform plat;
+  plat.source = &src;
+  Qumat q;
+  q.trading_date = "2024-05-14";  // no list: the walk goes back a day
+  const char* const codes[2] = {"600001", "000001"};
+  std::vector<float> answers = sorting_from_threads(&src, &q, &plat, codes);
+  for (size_t t = 0; t < answers.size(); ++t) EXPECT_EQ(answers[t], t % 2 ? 0.0f : 1.0f) << t;
+  std::vector<std::string> once = {"2024-05-14 1", "2024-05-13 1", "2024-05-13 1", "2024-05-13 2"};
+  EXPECT_EQ(src.asked, once);
+  EXPECT_EQ(plat.opened, 1);
+  EXPECT_EQ(q.trading_date, "2024-05-13");
+  EXPECT_EQ(q.entry_list.size(), 2u);
+}
+
+TEST(Sorting, ThreadsThatWaitedForALoadWithoutAListTakeItsOutcome) {
+  FakeSource src;  // no day has a list
+  FakePlatform plat;
+  plat.source = &src;
+  Qumat q;
+  q.trading_date = "2024-05-14";
+  const char* const codes[2] = {"600000", "000001"};
+  for (float a : sorting_from_threads(&src, &q, &plat, codes)) EXPECT_EQ(a, 0.0f);
+  EXPECT_EQ(src.asked.size(), 10u);  // one walk of ten days, not one per thread
+  EXPECT_EQ(q.trading_date, "2024-05-14");
+  // A call after that load starts one of its own.
+  Call call("600000", 1, {1});
+  SortingImpl(&call.ci, &q, &plat);
+  EXPECT_EQ(src.asked.size(), 20u);
 }
 
 TEST(Sorting, ModeIsTruncatedTowardZero) {
