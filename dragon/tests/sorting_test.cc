@@ -53,14 +53,48 @@ struct Call {
   }
 };
 
-TEST(Sorting, ModesAndArgumentForms) {
+// SORTING's process-wide values on a fake interface that has no list until
+// a test gives it days; the trading date is 2024-05-14.
+class Sorting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat.source = &src;
+    q.trading_date = "2024-05-14";
+  }
+
+  // Calls SORTING from several threads at once, thread t for codes[t % 2]
+  // in mode 1, and returns each thread's answer. The interface answers its
+  // first request only once every thread is about to call, and slowly, so
+  // the calls meet the load while it runs.
+  std::vector<float> from_threads(const char* const codes[2]) {
+    constexpr int kThreads = 8;
+    std::atomic<int> calling{0};
+    src.on_fetch = [&] {
+      while (calling.load() < kThreads) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    std::vector<float> answers(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        Call call(codes[t % 2], 2, {1});
+        ++calling;
+        SortingImpl(&call.ci, &q, &plat);
+        answers[t] = call.result[1];
+      });
+    for (std::thread& t : threads) t.join();
+    src.on_fetch = nullptr;
+    return answers;
+  }
+
   FakeSource src;
+  FakePlatform plat;
+  Qumat q;
+};
+
+TEST_F(Sorting, ModesAndArgumentForms) {
   src.days["2024-05-14"] = {{record("600000", "12345678", "成功率41.18%"),
                              record("000001", "5000", "无")}};
-  FakePlatform plat;
-  plat.source = &src;
-  Qumat q;
-  q.trading_date = "2024-05-14";
   struct Case {
     const char* code;
     std::vector<float> arg;
@@ -89,22 +123,15 @@ TEST(Sorting, ModesAndArgumentForms) {
   EXPECT_EQ(plat.opened, 1);
 }
 
-TEST(Sorting, NoBarsWritesNothingButStillLoads) {
-  FakeSource src;
+TEST_F(Sorting, NoBarsWritesNothingButStillLoads) {
   src.days["2024-05-14"] = {{record("600000", "1", "成功率1%")}};
-  FakePlatform plat;
-  plat.source = &src;
-  Qumat q;
-  q.trading_date = "2024-05-14";
   Call call("600000", 0, {1});
   EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
   EXPECT_EQ(q.entry_list.size(), 1u);
 }
 
-TEST(Sorting, NoInterfaceConfiguredAnswersZeroAndAsksAgainNextCall) {
-  FakePlatform plat;
-  Qumat q;
-  q.trading_date = "2024-05-14";
+TEST_F(Sorting, NoInterfaceConfiguredAnswersZeroAndAsksAgainNextCall) {
+  plat.source = nullptr;
   Call call("600000", 2, {1});
   EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
   EXPECT_EQ(call.result[1], 0.0f);
@@ -113,13 +140,8 @@ TEST(Sorting, NoInterfaceConfiguredAnswersZeroAndAsksAgainNextCall) {
   EXPECT_EQ(q.trading_date, "2024-05-14");
 }
 
-TEST(Sorting, AnUnreachableInterfaceIsLeftAloneForAMinute) {
-  FakeSource src;
+TEST_F(Sorting, AnUnreachableInterfaceIsLeftAloneForAMinute) {
   src.unreachable = true;
-  FakePlatform plat;
-  plat.source = &src;
-  Qumat q;
-  q.trading_date = "2024-05-14";
   Call call("600000", 2, {1});
   SortingImpl(&call.ci, &q, &plat);
   EXPECT_EQ(src.asked.size(), 1u);
@@ -136,12 +158,7 @@ TEST(Sorting, AnUnreachableInterfaceIsLeftAloneForAMinute) {
   EXPECT_EQ(src.asked.size(), 3u);
 }
 
-TEST(Sorting, ALoadWithoutAListIsTriedAgainFromTheSameDate) {
-  FakeSource src;
-  FakePlatform plat;
-  plat.source = &src;
-  Qumat q;
-  q.trading_date = "2024-05-14";
+TEST_F(Sorting, ALoadWithoutAListIsTriedAgainFromTheSameDate) {
   Call call("600000", 1, {1});
   SortingImpl(&call.ci, &q, &plat);
   ASSERT_EQ(src.asked.size(), 10u);
@@ -154,41 +171,11 @@ TEST(Sorting, ALoadWithoutAListIsTriedAgainFromTheSameDate) {
   EXPECT_EQ(call.result[0], 1.0f);
 }
 
-// Calls SORTING from several threads at once, thread t for codes[t % 2]
-// in mode 1, and returns each thread's answer. The interface answers its
-// first request only once every thread is about to call, and slowly, so
-// the calls meet the load while it runs.
-std::vector<float> sorting_from_threads(FakeSource* src, Qumat* q, FakePlatform* plat,
-                                        const char* const codes[2]) {
-  constexpr int kThreads = 8;
-  std::atomic<int> calling{0};
-  src->on_fetch = [&] {
-    while (calling.load() < kThreads) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  };
-  std::vector<float> answers(kThreads, -1);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      Call call(codes[t % 2], 2, {1});
-      ++calling;
-      SortingImpl(&call.ci, q, plat);
-      answers[t] = call.result[1];
-    });
-  for (std::thread& t : threads) t.join();
-  src->on_fetch = nullptr;
-  return answers;
-}
-
-TEST(Sorting, ThreadsCallingAtOnceLoadTheListOnceAndAllAnswerFromIt) {
-  FakeSource src;
+TEST_F(Sorting, ThreadsCallingAtOnceLoadTheListOnceAndAllAnswerFromIt) {
+  // 2024-05-14 has no list: the walk goes back a day.
   src.days["2024-05-13"] = {{record("600000", "1", "成功率1%")}, {record("600001", "1", "成功率1%")}};
-  FakePlatform plat;
-  plat.source = &src;
-  Qumat q;
-  q.trading_date = "2024-05-14";  // no list: the walk goes back a day
   const char* const codes[2] = {"600001", "000001"};
-  std::vector<float> answers = sorting_from_threads(&src, &q, &plat, codes);
+  std::vector<float> answers = from_threads(codes);
   for (size_t t = 0; t < answers.size(); ++t) EXPECT_EQ(answers[t], t % 2 ? 0.0f : 1.0f) << t;
   std::vector<std::string> once = {"2024-05-14 1", "2024-05-13 1", "2024-05-13 1", "2024-05-13 2"};
   EXPECT_EQ(src.asked, once);
@@ -197,14 +184,10 @@ TEST(Sorting, ThreadsCallingAtOnceLoadTheListOnceAndAllAnswerFromIt) {
   EXPECT_EQ(q.entry_list.size(), 2u);
 }
 
-TEST(Sorting, ThreadsThatWaitedForALoadWithoutAListTakeItsOutcome) {
-  FakeSource src;  // no day has a list
-  FakePlatform plat;
-  plat.source = &src;
-  Qumat q;
-  q.trading_date = "2024-05-14";
+TEST_F(Sorting, ThreadsThatWaitedForALoadWithoutAListTakeItsOutcome) {
+  // No day has a list.
   const char* const codes[2] = {"600000", "000001"};
-  for (float a : sorting_from_threads(&src, &q, &plat, codes)) EXPECT_EQ(a, 0.0f);
+  for (float a : from_threads(codes)) EXPECT_EQ(a, 0.0f);
   EXPECT_EQ(src.asked.size(), 10u);  // one walk of ten days, not one per thread
   EXPECT_EQ(q.trading_date, "2024-05-14");
   // A call after that load starts one of its own.
@@ -213,7 +196,7 @@ TEST(Sorting, ThreadsThatWaitedForALoadWithoutAListTakeItsOutcome) {
   EXPECT_EQ(src.asked.size(), 20u);
 }
 
-TEST(Sorting, ModeIsTruncatedTowardZero) {
+TEST_F(Sorting, ModeIsTruncatedTowardZero) {
   EXPECT_EQ(mode_of(2.9f), 2);
   EXPECT_EQ(mode_of(-0.5f), 0);
   EXPECT_EQ(mode_of(-2.9f), -2);
