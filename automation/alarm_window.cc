@@ -2,6 +2,7 @@
 // and custom data series.
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "automation/alert_rows.h"
@@ -20,13 +21,14 @@ constexpr int kAlertColumns = 4;
 constexpr size_t kLineCap = 300;  // a pass's log line: 299 characters
 const char kAlertTitle[] = "预警 -";
 
+// Shared by every thread that calls the export.
 LastCode last_alarm_code;
-HWND alert_window = nullptr;
-int alert_rows_taken = 0;
+std::atomic<HWND> alert_window{nullptr};
+AlertRowCursor alert_rows;
 
-bool title_contains(HWND w, const char* text) {
-  char title[256];
-  return GetWindowTextA(w, title, sizeof title) > 0 && std::strstr(title, text);
+bool title_contains(HWND w, const char* text, WindowBudget& budget) {
+  char title[kTitleCap];
+  return budget.title(w, title) && std::strstr(title, text);
 }
 
 // Names taken from the host's window become a block file name and data
@@ -63,21 +65,27 @@ void store_row(const char* const cells[kAlertColumns], char* line, size_t cap) {
   }
 }
 
-}  // namespace
-
-// Reads the rows of the list that were added since the last pass.
-void CollectAlertRows(HWND list, int columns) {
-  if (!list) return;  // no list: no rows, and the count taken stays
-  int n = ListRowCount(list);
-  // A list shorter than the rows already taken is a new list (the host
-  // cleared it): it is read from its first row.
-  int start = alert_rows_taken <= n ? alert_rows_taken : 0;
+// Reads the rows of the list that were added since the last pass. False
+// when the list stopped answering: the rows from the one it did not answer
+// on are read by a later pass.
+bool CollectAlertRows(HWND list, int columns, WindowBudget& budget) {
+  if (!list) return true;  // no list: no rows, and the count taken stays
+  if (!alert_rows.begin()) return true;
+  int n = 0;
+  if (!ListRowCount(list, budget, &n)) {
+    alert_rows.abandon();
+    return false;
+  }
+  int start = alert_rows.first_new(n);
   if (start >= n) {
-    alert_rows_taken = n;
-    return;
+    alert_rows.end(n);
+    return true;
   }
   RemoteListView lv;
-  if (!lv.open(list)) return;  // nothing can be read: no new rows
+  if (!lv.open(list, budget)) {
+    alert_rows.end(start);
+    return !budget.spent();  // a process that cannot be reached: no new rows
+  }
   char cells[kAlertColumns][kCellCap];
   const char* texts[kAlertColumns] = {cells[0], cells[1], cells[2], cells[3]};
   for (int i = start; i < n; ++i) {
@@ -86,28 +94,36 @@ void CollectAlertRows(HWND list, int columns) {
     for (int c = 0; c < columns && c < kAlertColumns; ++c) read = lv.cell(i, c, cells[c]) && read;
     for (int c = columns; c < kAlertColumns; ++c) cells[c][0] = '\0';
     if (!read) {
-      // The list's process stopped answering: the rows from here on are
-      // read at the next pass.
-      alert_rows_taken = i;
-      return;
+      // The list's process stopped answering, or its memory could not be
+      // reached: the rows from here on are read at a later pass.
+      alert_rows.end(i);
+      return !budget.spent();
     }
     store_row(texts, line, sizeof line);
-    alert_rows_taken = n;
     if (line[0]) log_text(line);
   }
+  alert_rows.end(n);
+  return true;
 }
 
+}  // namespace
+
 int get_alarm_data_impl(tagCALCINFO* ci) {
-  if (last_alarm_code.same_as(ci->label)) return -1;
-  last_alarm_code.remember(ci->label);
-  if (!alert_window || !title_contains(alert_window, kAlertTitle)) {
-    alert_window = FindHostWindowByTitle(kAlertTitle);
-    if (!alert_window) {
+  if (!last_alarm_code.take(ci->label)) return -1;
+  WindowBudget budget;
+  HWND alert = alert_window.load();
+  if (!alert || !title_contains(alert, kAlertTitle, budget)) {
+    alert = budget.spent() ? nullptr : FindHostWindowByTitle(kAlertTitle, budget);
+    alert_window.store(alert);
+    if (!alert && !budget.spent()) {
       log_text("没找到窗口句柄");
       return -1;
     }
   }
-  CollectAlertRows(NthChild(alert_window, 4), kAlertColumns);
+  if (!alert || !CollectAlertRows(NthChild(alert, 4), kAlertColumns, budget)) {
+    log_text("get_alarm_data 预警窗口未响应");
+    return -1;
+  }
   return 0;
 }
 

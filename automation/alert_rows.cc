@@ -71,4 +71,18 @@ void alert_row_values(const char* const cells[4], AlertRowValues* out) {
   out->cell3_value = std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : (v < 0 ? -HUGE_VALF : HUGE_VALF);
 }
 
+bool AlertRowCursor::begin() {
+  bool idle = false;
+  return running_.compare_exchange_strong(idle, true, std::memory_order_acquire);
+}
+
+int AlertRowCursor::first_new(int n) const { return taken_ <= n ? taken_ : 0; }
+
+void AlertRowCursor::end(int next) {
+  taken_ = next;
+  running_.store(false, std::memory_order_release);
+}
+
+void AlertRowCursor::abandon() { running_.store(false, std::memory_order_release); }
+
 }  // namespace vx

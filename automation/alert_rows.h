@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 
 namespace vx {
 
@@ -37,5 +38,29 @@ double leading_decimal(const char* text);
 
 // All values of a row from its four cell texts.
 void alert_row_values(const char* const cells[4], AlertRowValues* out);
+
+// Which rows of the host's alert list a reading pass reads: the rows added
+// since the rows already taken (a list shorter than those is a new list,
+// read from its first row), by one pass at a time. Safe for calls from
+// several threads. A pass counts the list's rows after it began, so no
+// pass ever works from a count older than the rows another one took.
+class AlertRowCursor {
+ public:
+  // Starts a pass. False while another pass runs: that pass reads the new
+  // rows, and waiting for it would only hold this caller.
+  bool begin();
+  // For the running pass: the first row to read of a list that now holds n
+  // rows; n when nothing is new.
+  int first_new(int n) const;
+  // Ends the running pass: the rows before next count as taken, the rows
+  // from next on are read by a later pass.
+  void end(int next);
+  // Ends the running pass, the rows taken as they were.
+  void abandon();
+
+ private:
+  std::atomic<bool> running_{false};
+  int taken_ = 0;  // changed only by the running pass
+};
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 // alert buttons, and the trading client's code field.
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "automation/last_code.h"
@@ -24,9 +25,10 @@ const char kNoCodeField[] = "获取代码窗口失败";
 const char kBuyOrder[] = "买入下单";
 const char kMultiAccount[] = "多户策略";
 
+// Shared by every thread that calls the exports.
 LastCode last_tdx_code;
 LastCode last_tdxtrade_code;
-HWND order_control = nullptr;
+std::atomic<HWND> order_control{nullptr};
 
 // The client's main window title text from its connect.cfg; false (logged)
 // when the client is not set up.
@@ -51,9 +53,11 @@ bool client_title(char* title) {
 }  // namespace
 
 int GetSmartMsg_impl(tagCALCINFO*) {
-  HWND genie = FindChildByTitle(GetDesktopWindow(), "短线精灵");
+  WindowBudget budget;
+  const char kHung[] = "GetSmartMsg 短线精灵未响应";
+  HWND genie = FindChildByTitle(GetDesktopWindow(), "短线精灵", budget);
   if (!genie) {
-    log_text("未找到短线精灵");
+    log_text(budget.spent() ? kHung : "未找到短线精灵");
     return -1;
   }
   HWND list = NthChild(genie, 0);
@@ -62,14 +66,18 @@ int GetSmartMsg_impl(tagCALCINFO*) {
     return -1;
   }
   RemoteListView lv;
-  if (!lv.open(list)) {
+  if (!lv.open(list, budget)) {
     // Nothing can be read from a list whose process cannot be reached.
-    log_text("GetSmartMsg 不能读取短线精灵列表");
+    log_text(budget.spent() ? kHung : "GetSmartMsg 不能读取短线精灵列表");
     return -1;
   }
   char cell[kCellCap], joined[kCellCap + 1], line[kLineCap];
   for (int row = 0; row < lv.rows(); ++row) {
     lv.cell(row, 0, cell);
+    if (budget.spent()) {
+      log_text(kHung);
+      return -1;
+    }
     size_t n = std::strlen(cell);
     std::memcpy(joined, cell, n);
     joined[n] = ',';
@@ -85,25 +93,28 @@ int AlarmOnOff_impl(tagCALCINFO* ci) {
   if (!current_value(ci, &v)) return -1;
   int on = trunc_int(v);
   if (!GetDesktopWindow()) return -1;
+  WindowBudget budget;
+  const char kHung[] = "AlarmOnOff 预警窗口未响应";
   // Only the host program's own alert window is clicked: a click sent to a
   // window of another program that carries the same title would be input
   // to a program this library knows nothing about.
-  HWND alert = FindHostWindowByTitle("预警 -");
+  HWND alert = FindHostWindowByTitle("预警 -", budget);
   if (!alert) {
-    log_text("未找到预警窗口");
+    log_text(budget.spent() ? kHung : "未找到预警窗口");
     return -1;
   }
-  HWND target = on == 0   ? FindChildByTitle(alert, "停止预警")
-                : on == 1 ? FindChildByTitle(alert, "启动预警")
+  HWND target = on == 0   ? FindChildByTitle(alert, "停止预警", budget)
+                : on == 1 ? FindChildByTitle(alert, "启动预警", budget)
                           : alert;
-  if (!target) return -1;
-  SendClick(target);
+  if (!target || !SendClick(target, budget)) {
+    if (budget.spent()) log_text(kHung);
+    return -1;
+  }
   return 0;
 }
 
 int TDX_impl(tagCALCINFO* ci) {
-  if (last_tdx_code.same_as(ci->label)) return -1;
-  last_tdx_code.remember(ci->label);
+  if (!last_tdx_code.take(ci->label)) return -1;
   HWND button = FindWindowA("Button", kBuyOrder);
   if (!button) return -1;
   HWND owner = GetWindow(button, GW_OWNER);
@@ -117,7 +128,11 @@ int TDX_impl(tagCALCINFO* ci) {
     log_text(kNoCodeField);
     return -1;
   }
-  WriteCodeField(field, ci->label);
+  WindowBudget budget;
+  if (!WriteCodeField(field, ci->label, budget)) {
+    log_text("TDX 交易软件未响应");
+    return -1;
+  }
   return 0;
 }
 
@@ -126,27 +141,39 @@ int TDXTrade_impl(tagCALCINFO* ci) {
     log_text("TDXTrade 参数错误");
     return -1;
   }
-  if (last_tdxtrade_code.same_as(ci->label)) return -1;
-  last_tdxtrade_code.remember(ci->label);
+  if (!last_tdxtrade_code.take(ci->label)) return -1;
+  WindowBudget budget;
+  const char kHung[] = "TDXTrade 交易软件未响应";
   bool buy = !ci->param3 || trunc_int(ci->param3[0]) != 0;
   const char* cls = buy ? "Button" : "Static";
   const char* text = buy ? kBuyOrder : kMultiAccount;
-  if (!order_control || !WindowTextEquals(order_control, text)) {
-    order_control = nullptr;
-    char title[kClientCap];
-    if (!client_title(title)) return -1;
-    HWND main = FindChildByTitle(GetDesktopWindow(), title);
-    if (!main) {
-      log_text2(title, "  软件未启动");
+  // The cache is read and replaced whole; the control this call uses is
+  // its own copy, whatever other calls put there meanwhile.
+  HWND control = order_control.load();
+  if (!control || !WindowTextEquals(control, text, budget)) {
+    order_control.store(nullptr);
+    if (budget.spent()) {
+      log_text(kHung);
       return -1;
     }
-    order_control = FindDescendant(main, cls, text);
-    if (!order_control) {
+    char title[kClientCap];
+    if (!client_title(title)) return -1;
+    HWND main = FindChildByTitle(GetDesktopWindow(), title, budget);
+    if (!main) {
+      if (budget.spent())
+        log_text(kHung);
+      else
+        log_text2(title, "  软件未启动");
+      return -1;
+    }
+    control = FindDescendant(main, cls, text);
+    if (!control) {
       log_text("TDXTrade error 1");
       return -1;
     }
+    order_control.store(control);
   }
-  HWND parent = GetParent(order_control);
+  HWND parent = GetParent(control);
   if (!parent) {
     log_text(kNoParent);
     return -1;
@@ -156,7 +183,10 @@ int TDXTrade_impl(tagCALCINFO* ci) {
     log_text(kNoCodeField);
     return -1;
   }
-  WriteCodeField(field, ci->label);
+  if (!WriteCodeField(field, ci->label, budget)) {
+    log_text(kHung);
+    return -1;
+  }
   return 0;
 }
 

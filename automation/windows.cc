@@ -3,8 +3,11 @@
 #include <commctrl.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace vx {
 namespace {
@@ -25,19 +28,56 @@ struct RemoteItem {
 };
 static_assert(sizeof(RemoteItem) == 40, "the remote item record is 40 bytes");
 
-constexpr int kTitleCap = 256;  // 255 characters and the terminator
-
-bool title_of(HWND w, char* buf) {
-  buf[0] = '\0';
-  return GetWindowTextA(w, buf, kTitleCap) > 0;
-}
-
 }  // namespace
 
-HWND FindChildByTitle(HWND parent, const char* text) {
+WindowBudget::WindowBudget() : start_(GetTickCount()) {}
+
+bool WindowBudget::send(HWND w, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* answer) {
+  if (answer) *answer = 0;
+  if (spent_) return false;
+  DWORD used = GetTickCount() - start_;
+  if (used >= kCallWaitMs) {
+    spent_ = true;
+    return false;
+  }
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutA(w, msg, wparam, lparam, SMTO_ABORTIFHUNG,
+                          std::min(kMessageWaitMs, kCallWaitMs - used), &result)) {
+    if (answer) *answer = static_cast<LRESULT>(result);
+    return true;
+  }
+  // A window that is gone answers nothing, as SendMessage gives 0 then;
+  // only a window that is there and did not answer spends the budget.
+  if (!IsWindow(w)) return true;
+  spent_ = true;
+  return false;
+}
+
+bool WindowBudget::title(HWND w, char* buf) {
+  buf[0] = '\0';
+  DWORD pid = 0;
+  DWORD thread = GetWindowThreadProcessId(w, &pid);
+  if (pid != GetCurrentProcessId() || thread == GetCurrentThreadId())
+    return GetWindowTextA(w, buf, kTitleCap) > 0;
+  if (spent_) return false;
+  // The window writes straight into the buffer, maybe long after a request
+  // that timed out: the buffer is then left to it.
+  std::unique_ptr<char[]> text(new char[kTitleCap]());
+  LRESULT n = 0;
+  if (!send(w, WM_GETTEXT, kTitleCap, reinterpret_cast<LPARAM>(text.get()), &n)) {
+    (void)text.release();
+    return false;
+  }
+  if (n <= 0) return false;
+  text[kTitleCap - 1] = '\0';
+  std::strcpy(buf, text.get());
+  return buf[0] != '\0';
+}
+
+HWND FindChildByTitle(HWND parent, const char* text, WindowBudget& budget) {
   char title[kTitleCap];
-  for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (title_of(w, title) && std::strstr(title, text)) return w;
+  for (HWND w = GetWindow(parent, GW_CHILD); w && !budget.spent(); w = GetWindow(w, GW_HWNDNEXT))
+    if (budget.title(w, title) && std::strstr(title, text)) return w;
   return nullptr;
 }
 
@@ -65,9 +105,9 @@ bool ProcessExePath(DWORD pid, char* out, size_t cap) {
   return ok;
 }
 
-bool WindowTextEquals(HWND w, const char* text) {
+bool WindowTextEquals(HWND w, const char* text, WindowBudget& budget) {
   char title[kTitleCap];
-  return title_of(w, title) && std::strcmp(title, text) == 0;
+  return budget.title(w, title) && std::strcmp(title, text) == 0;
 }
 
 HWND FindDescendant(HWND parent, const char* cls, const char* title) {
@@ -78,14 +118,15 @@ HWND FindDescendant(HWND parent, const char* cls, const char* title) {
   return nullptr;
 }
 
-HWND FindHostWindowByTitle(const char* text) {
+HWND FindHostWindowByTitle(const char* text, WindowBudget& budget) {
   char own[MAX_PATH + 1];
   DWORD n = GetModuleFileNameA(nullptr, own, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return nullptr;
   own[n] = '\0';
   char title[kTitleCap], path[MAX_PATH];
-  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    if (!title_of(w, title) || !std::strstr(title, text)) continue;
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && !budget.spent();
+       w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!budget.title(w, title) || !std::strstr(title, text)) continue;
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     if (ProcessExePath(pid, path, sizeof path) && std::strcmp(path, own) == 0) return w;
@@ -93,15 +134,20 @@ HWND FindHostWindowByTitle(const char* text) {
   return nullptr;
 }
 
-int ListRowCount(HWND list) {
-  if (!list) return 0;
-  return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+bool ListRowCount(HWND list, WindowBudget& budget, int* rows) {
+  *rows = 0;
+  if (!list) return true;
+  LRESULT n = 0;
+  if (!budget.send(list, LVM_GETITEMCOUNT, 0, 0, &n)) return false;
+  *rows = n > 0 ? static_cast<int>(n) : 0;
+  return true;
 }
 
-bool RemoteListView::open(HWND list) {
+bool RemoteListView::open(HWND list, WindowBudget& budget) {
   close();
   list_ = list;
-  rows_ = ListRowCount(list);
+  budget_ = &budget;
+  if (!ListRowCount(list, budget, &rows_)) return false;
   DWORD pid = 0;
   GetWindowThreadProcessId(list, &pid);
   process_ = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_WRITE | PROCESS_VM_READ |
@@ -119,7 +165,7 @@ bool RemoteListView::open(HWND list) {
 
 bool RemoteListView::cell(int row, int column, char* out) {
   out[0] = '\0';
-  if (!remote_item_ || !remote_text_) return false;
+  if (!remote_item_ || !remote_text_ || request_pending_ || budget_->spent()) return false;
   RemoteItem item{};
   item.iSubItem = column;
   item.pszText = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(remote_text_));
@@ -127,8 +173,11 @@ bool RemoteListView::cell(int row, int column, char* out) {
   SIZE_T n = 0;
   if (!WriteProcessMemory(process_, remote_item_, &item, sizeof item, &n) || n != sizeof item)
     return false;
-  SendMessageA(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
-               reinterpret_cast<LPARAM>(remote_item_));
+  if (!budget_->send(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(remote_item_))) {
+    request_pending_ = true;
+    return false;
+  }
   if (!ReadProcessMemory(process_, remote_text_, out, kCellCap, &n) || n != kCellCap) {
     out[0] = '\0';
     return false;
@@ -139,28 +188,39 @@ bool RemoteListView::cell(int row, int column, char* out) {
 
 void RemoteListView::close() {
   if (process_) {
-    if (remote_item_) VirtualFreeEx(process_, remote_item_, 0, MEM_RELEASE);
-    if (remote_text_) VirtualFreeEx(process_, remote_text_, 0, MEM_RELEASE);
+    if (!request_pending_) {
+      if (remote_item_) VirtualFreeEx(process_, remote_item_, 0, MEM_RELEASE);
+      if (remote_text_) VirtualFreeEx(process_, remote_text_, 0, MEM_RELEASE);
+    }
     CloseHandle(process_);
   }
   process_ = nullptr;
   remote_item_ = remote_text_ = nullptr;
+  request_pending_ = false;
   list_ = nullptr;
+  budget_ = nullptr;
   rows_ = 0;
 }
 
-void SendClick(HWND target) {
+bool SendClick(HWND target, WindowBudget& budget) {
   HWND front = GetForegroundWindow();
-  SendMessageA(target, WM_LBUTTONDOWN, 0, 0);
-  SendMessageA(target, WM_LBUTTONUP, 0, 0);
+  bool answered = budget.send(target, WM_LBUTTONDOWN, 0, 0) && budget.send(target, WM_LBUTTONUP, 0, 0);
   SetForegroundWindow(front);
+  return answered;
 }
 
-void WriteCodeField(HWND field, const char* text) {
+bool WriteCodeField(HWND field, const char* text, WindowBudget& budget) {
+  if (budget.spent()) return false;
+  // A field of another thread of this process reads the text where it lies,
+  // maybe after a request that timed out and after the caller's text is
+  // gone: it gets a copy of its own, left to it in that case.
+  std::unique_ptr<std::string> copy(new std::string(text));
   HWND front = GetForegroundWindow();
   SetForegroundWindow(field);
-  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  bool answered = budget.send(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy->c_str()));
   SetForegroundWindow(front);
+  if (!answered) (void)copy.release();
+  return answered;
 }
 
 }  // namespace vx

@@ -47,8 +47,10 @@ LoadEnd LoadEntryList(PageSource& source, std::string* trading_date, EntryList* 
   return LoadEnd::kLoaded;
 }
 
-void ensure_loaded(Qumat* q, Platform* platform) {
-  if (!q->entry_list.empty()) return;
+namespace {
+
+// One load under the lock; the list is left empty when nothing was found.
+void load(Qumat* q, Platform* platform) {
   if (q->waiting && platform->now_ms() < q->retry_at_ms) return;
   q->waiting = false;
   std::unique_ptr<PageSource> source = platform->open_source();
@@ -57,6 +59,21 @@ void ensure_loaded(Qumat* q, Platform* platform) {
     q->waiting = true;
     q->retry_at_ms = platform->now_ms() + kRetryWaitMs;
   }
+}
+
+}  // namespace
+
+const EntryList* ensure_loaded(Qumat* q, Platform* platform) {
+  if (q->loaded.load(std::memory_order_acquire)) return &q->entry_list;
+  unsigned ended_before = q->loads_ended.load(std::memory_order_acquire);
+  std::lock_guard<std::mutex> hold(q->load_lock);
+  if (!q->loaded.load(std::memory_order_relaxed) &&
+      q->loads_ended.load(std::memory_order_relaxed) == ended_before) {
+    load(q, platform);
+    if (!q->entry_list.empty()) q->loaded.store(true, std::memory_order_release);
+    q->loads_ended.fetch_add(1, std::memory_order_release);
+  }
+  return q->loaded.load(std::memory_order_relaxed) ? &q->entry_list : nullptr;
 }
 
 }  // namespace qm

@@ -3,8 +3,10 @@
 // values SORTING works on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "dragon/entries.h"
@@ -48,13 +50,21 @@ int ProbePageCount(PageSource& source, const std::string& date, bool* answered);
 // unreachable interface for earlier days only makes the host wait longer.
 LoadEnd LoadEntryList(PageSource& source, std::string* trading_date, EntryList* list);
 
-// The process-wide values.
+// The process-wide values. Shared by every thread that calls SORTING: the
+// list, the date and the wait are changed only under load_lock, and the
+// list is never changed again once loaded is set, so a loaded list is read
+// without the lock.
 struct Qumat {
   std::string trading_date;
   EntryList entry_list;
   // After a load that reached nothing, no load before this tick.
   bool waiting = false;
   uint64_t retry_at_ms = 0;
+
+  std::mutex load_lock;
+  std::atomic<bool> loaded{false};
+  // Loads that ran to their end; a call that waited for one takes its outcome.
+  std::atomic<unsigned> loads_ended{0};
 };
 
 // What SORTING needs of the system around it.
@@ -68,8 +78,11 @@ class Platform {
   virtual std::unique_ptr<PageSource> open_source() = 0;
 };
 
-// Loads entry_list unless it is filled already or a wait after an
-// unreachable interface is running.
-void ensure_loaded(Qumat* q, Platform* platform);
+// The loaded list, or null when there is none (the answer is then 0). Loads
+// entry_list when it is empty and no wait after an unreachable interface
+// is running. A call that finds another one loading waits for that load
+// and takes its outcome rather than starting one of its own, so several
+// threads calling at once load the list once.
+const EntryList* ensure_loaded(Qumat* q, Platform* platform);
 
 }  // namespace qm

@@ -77,10 +77,13 @@ int32_t CallRecordReader::Param1Index(int position) const {
 }
 
 float CallRecordReader::GetParam(int n, int position, bool* given) const {
+  // The four argument pointers lie one after the other, one pointer apart.
+  static_assert(offsetof(tagCALCINFO, param4) - offsetof(tagCALCINFO, param1) == 3 * sizeof(float*),
+                "the argument pointers are adjacent");
   const float* arg = nullptr;
   if (n >= 1 && n <= 4)
-    arg = static_cast<const float*>(
-        pointer(static_cast<int>(offsetof(tagCALCINFO, param1)) + 4 * (n - 1)));
+    arg = static_cast<const float*>(pointer(
+        static_cast<int>(offsetof(tagCALCINFO, param1) + sizeof(float*) * static_cast<size_t>(n - 1))));
   if (given) *given = arg != nullptr;
   if (!arg) return 0.0f;
   if (n == 1 && IsParam1Series()) return arg[GetParam1Start() + position - 1];

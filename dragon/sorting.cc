@@ -26,9 +26,8 @@ int SortingImpl(tagCALCINFO* ci, Qumat* q, Platform* platform) {
   int mode = 0;
   if (!r->IsParam1Series() || r->GetParam1Start() < count) mode = mode_of(r->GetParam(1, 1));
 
-  ensure_loaded(q, platform);
-
-  double value = q->entry_list.answer(code, mode);
+  const EntryList* list = ensure_loaded(q, platform);
+  double value = list ? list->answer(code, mode) : 0.0;
   if (last >= 0) r->SetResult(last, static_cast<float>(value));
   r->Destroy();
   return 0;

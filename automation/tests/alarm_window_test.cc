@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "automation/tests/window_fixture.h"
 #include "automation/tests/window_play.h"
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
@@ -17,15 +18,8 @@ namespace {
 
 using play::Row;
 
-class AlarmData : public th::HostTest {
+class AlarmData : public play::WindowTest {
  protected:
-  void SetUp() override {
-    th::HostTest::SetUp();
-    th::make_dirs("userdata\\block");
-    th::make_dirs("userdata\\SelfData");
-  }
-  void TearDown() override { play::destroy_all(); }
-
   // One call for a security; every call here is for another one.
   int pass(const char* code = nullptr) {
     char own[16];
@@ -38,32 +32,6 @@ class AlarmData : public th::HostTest {
     int r = dll.call("_get_alarm_data@4", c.record());
     for (float v : c.result()) EXPECT_EQ(v, th::kUntouched);
     return r;
-  }
-
-  // The entry codes of a block, in order.
-  static std::vector<std::string> block(const std::string& name) {
-    std::vector<std::string> out;
-    auto bytes = th::read_file("userdata\\block\\" + name + ".BLK");
-    if (!bytes) return out;
-    for (size_t at = 4; at + 12 <= bytes->size(); at += 12)
-      out.push_back(std::string(bytes->c_str() + at, strnlen(bytes->c_str() + at, 8)));
-    return out;
-  }
-
-  struct Record {
-    int32_t day;
-    float value;
-  };
-  static std::vector<Record> series(const std::string& folder, const std::string& file) {
-    std::vector<Record> out;
-    auto bytes = th::read_file("userdata\\SelfData\\" + folder + "\\" + file + ".dat");
-    if (!bytes) return out;
-    for (size_t at = 0; at + 8 <= bytes->size(); at += 8) {
-      Record r;
-      std::memcpy(&r, bytes->data() + at, 8);
-      out.push_back(r);
-    }
-    return out;
   }
 
   // The day of "MM-DD hh:mm" of the current year, in local time.
@@ -100,7 +68,6 @@ class AlarmData : public th::HostTest {
     ADD_FAILURE() << "no window of process " << pid;
   }
 
-  th::Plugin dll{th::vornex_path()};
   int serial_ = 0;
 };
 
@@ -182,9 +149,7 @@ TEST_F(AlarmData, AnotherProgramsAlertWindowIsNeverTaken) {
 TEST_F(AlarmData, ASecondCopyOfTheHostProgramIsTaken) {
   // The list lives in the other process: its cells are read through memory
   // reserved in that process.
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  play::Player copy(path, "预警 - 条件预警",
+  play::Player copy(own_exe(), "预警 - 条件预警",
                     {{"600010", "突破", "03-15 10:30", "10.5"}, {"00700", "放量", "03-15 10:31", "3"}});
   ASSERT_TRUE(copy.ready());
   ASSERT_EQ(pass(), 0);

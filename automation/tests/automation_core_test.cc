@@ -3,16 +3,19 @@
 // faults), and the values of an alert row.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "automation/alarm.h"
 #include "automation/alert_file.h"
 #include "automation/alert_rows.h"
+#include "automation/last_code.h"
 #include "automation/tests/alert_fixture.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
@@ -356,6 +359,74 @@ TEST(AlertRow, ValuesOfARow) {
     double want;
   } nums[] = {{"3.25", 3.25}, {"+7", 7}, {"-", 0}, {".5", 0.5}, {"12abc", 12}, {"1e3", 1}};
   for (const Case& c : nums) EXPECT_DOUBLE_EQ(leading_decimal(c.text), c.want) << c.text;
+}
+
+TEST(AlertRowCursor, RowsAddedSinceTheLastPassOnePassAtATime) {
+  AlertRowCursor rows;
+  ASSERT_TRUE(rows.begin());
+  EXPECT_FALSE(rows.begin());  // a pass is running
+  EXPECT_EQ(rows.first_new(3), 0);
+  rows.end(2);  // the third row did not answer
+  struct Step {
+    int n, first, next;  // list size, first row to read, rows taken after
+  } steps[] = {
+      {3, 2, 3}, {3, 3, 3}, {5, 3, 5},
+      {2, 0, 2},  // a shorter list is a new list: read from its first row
+      {0, 0, 0}, {1, 0, 1},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(rows.begin()) << s.n;
+    EXPECT_EQ(rows.first_new(s.n), s.first) << s.n;
+    rows.end(s.next);
+  }
+  ASSERT_TRUE(rows.begin());
+  rows.abandon();  // a list that did not answer: nothing taken
+  ASSERT_TRUE(rows.begin());
+  EXPECT_EQ(rows.first_new(4), 1);
+  rows.end(4);
+}
+
+TEST(AlertRowCursor, ThreadsTakeEveryRowOnceFromAGrowingList) {
+  constexpr int kRows = 4000;
+  AlertRowCursor rows;
+  std::atomic<int> size{0};
+  std::vector<int> taken(kRows, 0);
+  auto pass = [&] {
+    if (!rows.begin()) return;
+    int n = size.load();
+    for (int i = rows.first_new(n); i < n; ++i) ++taken[i];
+    rows.end(n);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int k = 0; k < kRows / 8; ++k) {
+        ++size;
+        pass();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  pass();
+  for (int i = 0; i < kRows; ++i) ASSERT_EQ(taken[i], 1) << i;
+}
+
+TEST(LastCode, ActsOncePerChangeOfCodeAcrossThreads) {
+  LastCode last;
+  EXPECT_TRUE(last.take("600000"));
+  EXPECT_FALSE(last.take("600000"));
+  EXPECT_TRUE(last.take("00700"));
+  std::string long_code(60, '1');  // longer than the record: never the same
+  EXPECT_TRUE(last.take(long_code.c_str()));
+  EXPECT_TRUE(last.take(long_code.c_str()));
+  EXPECT_FALSE(last.take(long_code.substr(0, 51).c_str()));  // its cut form was kept
+  for (int round = 0; round < 200; ++round) {
+    std::string code = std::to_string(600000 + round);
+    std::atomic<int> acted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&] { acted += last.take(code.c_str()); });
+    for (std::thread& t : threads) t.join();
+    ASSERT_EQ(acted.load(), 1) << code;
+  }
 }
 
 }  // namespace

@@ -192,10 +192,9 @@ TEST_F(Automation, GetSmartMsgRefusals) {
 // -------------------------------------------------------------------- TDX
 
 TEST_F(Automation, TdxTypesTheCodeIntoTheButtonOwnersFirstChild) {
-  HWND owner = play::make_window("委托");
-  HWND field = play::make_control("Edit", "", owner);
-  play::make_control("Edit", "other", owner);
-  ASSERT_TRUE(play::make_popup("Button", "买入下单", owner));
+  play::TdxOrderWindow order = play::make_tdx_order_window();
+  ASSERT_TRUE(order.button);
+  HWND field = order.field;
   EXPECT_EQ(call_code("_TDX@4", "600036"), 0);
   EXPECT_EQ(play::text_of(field), "600036");
   SetWindowTextA(field, "");
@@ -230,15 +229,12 @@ class TdxTrade : public Automation {
     Automation::SetUp();
     th::write_ini("[路径]\n通达信=" + th::host_path("tdx") + "\n");
     th::write_file("tdx\\connect.cfg", "[OTHER]\nTitleName=通达信网上交易\n");
-    main = play::make_window("通达信网上交易V6.0 - 某证券");
-    HWND pane = play::make_window("", main);
-    buy_panel = play::make_window("买入", pane);
-    buy_field = play::make_control("Edit", "", buy_panel);
-    play::make_control("Edit", "price", buy_panel);
-    buy_button = play::make_control("Button", "买入下单", buy_panel);
-    HWND multi_panel = play::make_window("多户", pane);
-    multi_field = play::make_control("Edit", "", multi_panel);
-    play::make_control("Static", "多户策略", multi_panel);
+    play::TdxClient client = play::make_tdx_client();
+    main = client.main;
+    buy_panel = client.buy_panel;
+    buy_field = client.buy_field;
+    buy_button = client.buy_button;
+    multi_field = client.multi_field;
   }
   int trade(const char* code, const float* mode, bool arg2 = true) {
     Call c(th::daily_bars(th::utc(2024, 1, 2), {10, 11}));

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dragon/dates.h"
+#include "dragon/tests/debug_monitor.h"
 #include "dragon/tests/loopback_server.h"
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
@@ -209,6 +211,41 @@ TEST_F(QumatDll, ModesAndNumbersFromAServedList) {
   EXPECT_EQ(lines().size(), 2u);
 }
 
+TEST_F(QumatDll, ThreadsCallingAtOnceLoadTheListOnce) {
+  load();
+  Interface api;
+  api.days[date] = {{record("600000", "12345678", u8"成功率41.18%"), record("000001", "5000", u8"无")}};
+  // A slow interface: every thread calls while the load runs.
+  server.reset(new LoopbackServer([api](const std::string& target) {
+    Sleep(300);
+    return api(target);
+  }));
+  ASSERT_TRUE(server->running());
+  configure("127.0.0.1:" + std::to_string(server->port()));
+  struct Case {
+    const char* code;
+    float mode, want;
+  } cases[] = {{"600000", 2, 1234.57f}, {"000001", 1, 1}, {"000001", 3, 0}, {"600000", 3, 41.18f},
+               {"999999", 1, 0},        {"600000", 1, 1}, {"000001", 2, 0.5f}, {"600001", 2, 0}};
+  float got[8] = {};
+  int ret[8] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      Call c(th::daily_bars(th::utc(2024, 5, 6), {1, 2, 3}));
+      c.code(cases[t].code).number(cases[t].mode);
+      ret[t] = dll->call(kSorting, c.record());
+      got[t] = c.result()[2];
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(ret[t], 0);
+    EXPECT_FLOAT_EQ(got[t], cases[t].want) << cases[t].code << " " << cases[t].mode;
+  }
+  std::vector<std::string> once = {target_for(date, 1), target_for(date, 1)};
+  EXPECT_EQ(server->targets(), once);
+}
+
 TEST_F(QumatDll, WalksBackOverDaysWithoutAListAndAsksByTheDayFound) {
   load();
   std::string earlier = qm::day_before(date);
@@ -309,6 +346,50 @@ TEST_F(QumatDll, TheTokenComesFromTheSettings) {
   EXPECT_EQ(sorting("600000", 1), 1.0f);
   ASSERT_FALSE(lines().empty());
   EXPECT_EQ(query_value(server->targets()[0], "tkn"), "abc123");
+}
+
+// The debug-output texts received within a short wait for n of them.
+std::vector<std::string> debug_texts(qt::DebugMonitor& monitor, size_t n) {
+  for (int i = 0; i < 40 && monitor.texts().size() < n; ++i) Sleep(25);
+  Sleep(100);  // and nothing more after them
+  return monitor.texts();
+}
+
+TEST_F(QumatDll, ASettingsFileSavedAsUtf8IsReportedOnceAndReadAsAbsent) {
+  qt::DebugMonitor monitor;
+  ASSERT_TRUE(monitor.running());
+  struct Case {
+    const char* what;
+    std::string head;  // before the section line
+    std::string section;  // the section line
+  } cases[] = {
+      {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF", u8"[接口]"},
+      {"UTF-8 without it", "", u8"[接口]"},
+  };
+  size_t said = 0;
+  for (const Case& k : cases) {
+    load();
+    Interface api;
+    api.days[date] = {{record("600000", "10000", u8"成功率1%")}};
+    server.reset(new LoopbackServer(api));
+    std::string host_line = "\r\ndata_interface_host=127.0.0.1:" + std::to_string(server->port()) + "\r\n";
+    th::write_file("QUMAT.ini", k.head + k.section + host_line);
+    // Read as absent: no request, the answer 0; said once, not at every call.
+    EXPECT_EQ(sorting("600000", 1), 0.0f) << k.what;
+    EXPECT_EQ(sorting("600000", 1), 0.0f) << k.what;
+    EXPECT_TRUE(lines().empty()) << k.what;
+    std::vector<std::string> texts = debug_texts(monitor, ++said);
+    ASSERT_EQ(texts.size(), said) << k.what;
+    EXPECT_EQ(texts.back(), "QUMAT: " + th::host_path("QUMAT.ini") +
+                                " 是 UTF-8 编码，读不出其中的设置，现按没有设置处理（SORTING "
+                                "不下载龙虎榜，都回答 0）。请用记事本把它另存为 ANSI（GBK）编码。")
+        << k.what;
+    // Saved again as GBK, the next call loads.
+    th::write_file("QUMAT.ini", "[接口]" + host_line);
+    EXPECT_EQ(sorting("600000", 1), 1.0f) << k.what;
+    EXPECT_EQ(lines().size(), 2u) << k.what;
+  }
+  EXPECT_EQ(debug_texts(monitor, said + 1).size(), said);
 }
 
 TEST_F(QumatDll, NoBarsWritesNothingAndAFreshLoadAsksAgain) {

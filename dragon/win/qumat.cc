@@ -2,12 +2,15 @@
 // settings, and the SORTING export.
 #include <windows.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "dragon/body.h"
 #include "dragon/dates.h"
 #include "dragon/load.h"
+#include "dragon/settings.h"
 #include "dragon/sorting.h"
 #include "dragon/win/decode.h"
 #include "dragon/win/http.h"
@@ -17,12 +20,6 @@ namespace qm {
 namespace {
 
 Qumat* g_qumat = nullptr;
-
-const char kSettingsFile[] = "QUMAT.ini";
-const char kSection[] = "接口";
-const char kHostKey[] = "data_interface_host";
-const char kTokenKey[] = "access_token";
-const char kDefaultToken[] = "qorvlantu";
 
 // The folder of the host program's executable, with its backslash; empty
 // when the path does not fit.
@@ -35,13 +32,30 @@ std::string host_folder() {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+// The path of QUMAT.ini beside the host program; empty when it does not fit.
+std::string settings_path() {
+  std::string ini = host_folder();
+  if (ini.empty()) return ini;
+  ini += kSettingsFile;
+  return ini.size() < MAX_PATH ? ini : std::string();
+}
+
+// True when the file at path was saved as UTF-8 (a missing or unreadable
+// file was not).
+bool file_in_utf8(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while (text.size() < (1u << 20) && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return saved_as_utf8(text);
+}
+
 // A setting of QUMAT.ini read afresh; false when it is missing (without a
 // default) or too long to be read whole.
-bool read_setting(const char* key, const char* fallback, std::string* out) {
-  std::string folder = host_folder();
-  if (folder.empty()) return false;
-  std::string ini = folder + kSettingsFile;
-  if (ini.size() >= MAX_PATH) return false;
+bool read_setting(const std::string& ini, const char* key, const char* fallback, std::string* out) {
   char buf[1024];
   DWORD n = GetPrivateProfileStringA(kSection, key, fallback ? fallback : "", buf, sizeof buf,
                                      ini.c_str());
@@ -71,13 +85,26 @@ class WinPlatform : public Platform {
  public:
   uint64_t now_ms() override { return GetTickCount64(); }
   std::unique_ptr<PageSource> open_source() override {
+    std::string ini = settings_path();
+    if (ini.empty()) return nullptr;
+    if (file_in_utf8(ini)) {
+      // The library has no log: the note goes to the system's debug output
+      // (DebugView and debuggers show it), once until the file is mended,
+      // not at every call that finds it so.
+      if (!said_utf8_.exchange(true)) OutputDebugStringA(utf8_settings_note(ini).c_str());
+      return nullptr;
+    }
+    said_utf8_ = false;
     std::string setting, host, token;
     int port = 0;
-    if (!read_setting(kHostKey, nullptr, &setting) || !parse_host_setting(setting, &host, &port))
+    if (!read_setting(ini, kHostKey, nullptr, &setting) || !parse_host_setting(setting, &host, &port))
       return nullptr;
-    if (!read_setting(kTokenKey, kDefaultToken, &token)) return nullptr;
+    if (!read_setting(ini, kTokenKey, kDefaultToken, &token)) return nullptr;
     return std::unique_ptr<PageSource>(new HttpSource(host, port, token));
   }
+
+ private:
+  std::atomic<bool> said_utf8_{false};
 };
 
 void start_up() {
