@@ -35,6 +35,11 @@ inline CivilDate civil_from_days(int64_t days) {
   return {yoe + era * 400 + (month <= 2), month, day};
 }
 
+// Seconds the exchanges' clock (Beijing time, UTC+8, no daylight saving) is
+// ahead of UTC. The host stamps intraday bars with that wall clock read as
+// if it were UTC.
+constexpr int64_t kBeijingUtcOffset = 8 * 3600;
+
 // The day number of a time in seconds since 1970 (rounding down).
 inline int64_t day_number(int64_t t) { return t >= 0 ? t / 86400 : (t - 86399) / 86400; }
 

@@ -69,7 +69,7 @@ std::string civil_text(int64_t t, bool with_clock) {
   return dump_fmt("%04d-%02d-%02d", static_cast<int>(c.year), c.month, c.day);
 }
 
-std::string beijing_text(int32_t t) { return civil_text(static_cast<int64_t>(t) + 8 * 3600, true); }
+std::string beijing_text(int32_t t) { return civil_text(static_cast<int64_t>(t) + kBeijingUtcOffset, true); }
 
 std::string fixed_text(const char* p, size_t n) {
   size_t len = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/args.h"
+#include "frame/civil.h"
 #include "frame/env.h"
 #include "frame/file.h"
 #include "frame/log.h"
@@ -157,7 +158,8 @@ int TradeTime_impl(tagCALCINFO* ci) {
   const int s = ci->param1_start;
   // Bar s must exist: its time is the base of the minute count.
   if (s < 0 || s >= ci->count) return -1;
-  const uint32_t base = 28800;  // bar times are local wall-clock seconds (UTC+8)
+  // Bar times are Beijing wall-clock seconds.
+  const uint32_t base = static_cast<uint32_t>(kBeijingUtcOffset);
   const uint32_t last = static_cast<uint32_t>(ci->data[ci->count - 1].time) - base;
   const uint32_t first = static_cast<uint32_t>(ci->data[s].time) - base;
   bool zeroed = false;

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "frame/civil.h"
 #include "frame/env.h"
 
 namespace vx {
@@ -34,7 +35,7 @@ class FakeEnv : public Env {
   // by writes that succeed (a brief device error rather than a full disk).
   bool budget_once = false;
   // The local time zone as a fixed offset from UTC, in seconds.
-  int utc_offset = 8 * 3600;
+  int utc_offset = static_cast<int>(kBeijingUtcOffset);
   bool fail_rename = false;
   // No new file can be made (a read-only folder, a full directory).
   bool fail_create = false;
