@@ -5,6 +5,7 @@
 // kPathCap bytes and returns false, with the buffer empty, when the path
 // cannot be built whole (it would pass 259 characters, or the host folder
 // cannot be had). Callers report that as the failure to open the file.
+// Each builder reads all its keys from one snapshot of the settings.
 #pragma once
 
 #include "frame/text.h"

@@ -1,5 +1,5 @@
 // An Env for unit tests of the plain code: a fixed executable path, settings
-// held in memory, a settable clock, recorded folder creation, and an
+// held in memory (a new fake starts without a settings snapshot), a settable clock, recorded folder creation, and an
 // optional write budget after which every write fails (a full disk, a write
 // that fails part-way). File I/O goes to the real file system otherwise.
 #pragma once
@@ -39,6 +39,14 @@ class FakeEnv : public Env {
   // program holds open without sharing.
   std::set<std::string> locked;
 
+  // Attributes: an entry here answers for its path. Otherwise the settings
+  // file beside exe_path (VORNEX.ini) always exists and was last written at
+  // `now`, so every call reads `ini` afresh, and any other path is asked of
+  // the real file system (through fs_root).
+  std::map<std::string, FileInfo> attributes;
+  // Calls of ProfileString so far.
+  int profile_reads = 0;
+
   // The real path a D: path stands for (the path itself when fs_root is
   // empty or the path is elsewhere).
   std::string real_path(const char* path) const;
@@ -56,6 +64,8 @@ class FakeEnv : public Env {
   int64_t Now() override { return now; }
   bool LocalTime(int64_t t, struct tm* out) override;
   int64_t MakeLocalTime(struct tm* fields) override;
+  FileInfo Attributes(const char* path) override;
+  bool ProfileNames(const char* file, const char* section, std::string* out) override;
 
  private:
   Env* real_;

@@ -1,0 +1,199 @@
+// VORNEX.ini through VORNEX.dll's export table: edits seen at the next call
+// while the file is kept in memory between them, and threads that never
+// see a mix of two versions.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testhost/call.h"
+#include "testhost/hostdir.h"
+#include "testhost/plugin.h"
+
+namespace {
+
+using th::Call;
+
+// File times of the host folder's files.
+FILETIME written(const std::string& rel) {
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  EXPECT_TRUE(GetFileAttributesExA(th::host_path(rel).c_str(), GetFileExInfoStandard, &a)) << rel;
+  return a.ftLastWriteTime;
+}
+
+void set_written(const std::string& rel, FILETIME t) {
+  HANDLE h = CreateFileA(th::host_path(rel).c_str(), FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << rel;
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &t));
+  CloseHandle(h);
+}
+
+FILETIME seconds_ago(int s) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER u{{now.dwLowDateTime, now.dwHighDateTime}};
+  u.QuadPart -= static_cast<ULONGLONG>(s) * 10000000;
+  return FILETIME{u.LowPart, u.HighPart};
+}
+
+// VORNEX.ini written `age` seconds ago: long enough before the call for its
+// snapshot to be trusted, so only the attribute check can see an edit.
+void write_old_ini(const std::string& text, int age) {
+  th::write_ini(text);
+  set_written("VORNEX.ini", seconds_ago(age));
+}
+
+// A data file that readfile tells apart by its number of floats.
+void write_marker(const std::string& rel, int floats) {
+  std::string bytes;
+  for (int i = 0; i < floats; ++i) bytes += th::bytes_of(1.0f);
+  th::write_file(rel, bytes);
+}
+
+class SettingsFile : public th::HostTest {
+ public:
+  th::Plugin dll{th::vornex_path()};
+  int call(const char* name, Call& c) { return dll.call(name, c.record()); }
+
+  // The number of floats of the file readfile finds for file number 5, 0
+  // when it finds none.
+  int readfile5() {
+    Call c(th::daily_bars(th::utc(2024, 1, 2), std::vector<float>(10, 10)));
+    c.number(5);
+    return call("_readfile@4", c) < 0 ? 0 : static_cast<int>(c.result()[9]);
+  }
+};
+
+// ------------------------------------------------- edits and the check
+
+TEST_F(SettingsFile, EachEditTakesEffectAtTheNextCall) {
+  const std::string host = th::exe_folder();
+  write_marker("5.dat", 1);
+  write_marker("d1\\5.dat", 2);
+  write_marker("d2\\5.dat", 3);
+  write_marker("d2\\f.dat", 4);
+  write_marker("f.dat", 5);
+  write_marker("d1\\f.dat", 6);
+  struct Step {
+    const char* what;
+    const char* ini;  // null: no file
+    int found;
+  } steps[] = {
+      {"no file", nullptr, 1},
+      {"file created", "[路径]\r\nDATA_PATH=@d1\\\r\n", 2},
+      {"value of the same length", "[路径]\r\nDATA_PATH=@d2\\\r\n", 3},
+      {"new section", "[路径]\r\nDATA_PATH=@d2\\\r\n[文件名]\r\n5=f.dat\r\n", 4},
+      {"removed key", "[路径]\r\n[文件名]\r\n5=f.dat\r\n", 5},
+      {"new key", "[路径]\r\nDATA_PATH=@d1\\\r\n[文件名]\r\n5=f.dat\r\n", 6},
+      {"file removed", nullptr, 1},
+  };
+  int age = 100;
+  for (const Step& s : steps) {
+    if (s.ini) {
+      std::string text = s.ini;
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, host);
+      write_old_ini(text, age--);  // each version has a time of its own
+    } else {
+      th::remove_path("VORNEX.ini");
+    }
+    EXPECT_EQ(readfile5(), s.found) << s.what;
+    EXPECT_EQ(readfile5(), s.found) << s.what << ", called again";
+  }
+}
+
+// A rewrite of the same size at once after a call, with the time a coarse
+// file clock would leave it (the time of the first write): the snapshot was
+// taken too soon after that write to be trusted, so the next call sees the
+// new content. Only a file that was old when read is kept on size and time.
+TEST_F(SettingsFile, SameSizeRewriteAtOnceAfterACallIsSeen) {
+  write_marker("a\\5.dat", 1);
+  write_marker("b\\5.dat", 2);
+  const std::string a = "[路径]\r\nDATA_PATH=" + th::exe_folder() + "a\\\r\n";
+  const std::string b = "[路径]\r\nDATA_PATH=" + th::exe_folder() + "b\\\r\n";
+
+  th::write_ini(a);
+  FILETIME first = written("VORNEX.ini");
+  EXPECT_EQ(readfile5(), 1);
+  th::write_ini(b);
+  set_written("VORNEX.ini", first);
+  EXPECT_EQ(readfile5(), 2);
+  th::write_ini(a);
+  set_written("VORNEX.ini", first);
+  EXPECT_EQ(readfile5(), 1);
+
+  write_old_ini(b, 10);
+  FILETIME old = written("VORNEX.ini");
+  EXPECT_EQ(readfile5(), 2);
+  th::write_ini(a);
+  set_written("VORNEX.ini", old);
+  EXPECT_EQ(readfile5(), 2) << "an old file of unchanged size and time is kept";
+  set_written("VORNEX.ini", seconds_ago(5));
+  EXPECT_EQ(readfile5(), 1);
+}
+
+// MT4_PATH is read into 100 bytes: a value of 99 bytes or more may have been
+// cut, so it is refused, now as before, kept in memory or not.
+TEST_F(SettingsFile, AValueThatDoesNotFitIsRefused) {
+  const std::string host = th::exe_folder();
+  if (host.size() > 80) GTEST_SKIP() << "host folder too long for this test";
+  std::string folder98 = host + std::string(97 - host.size(), 'm') + "\\";
+  ASSERT_EQ(folder98.size(), 98u);
+  th::make_dirs(folder98.substr(host.size()));
+  for (int age : {0, 10}) {
+    th::clear_log();
+    write_old_ini("[路径]\r\nMT4_PATH=" + folder98 + "\r\n", age);
+    Call c(th::daily_bars(th::utc(2024, 1, 2), {10, 11}));
+    EXPECT_EQ(call("_Save2Mt4@4", c), 0);
+    EXPECT_TRUE(th::exists(folder98.substr(host.size()) + "SH6000001440.HST"));
+    write_old_ini("[路径]\r\nMT4_PATH=" + folder98 + "x\r\n", age + 1);
+    EXPECT_EQ(call("_Save2Mt4@4", c), -1);
+    EXPECT_EQ(th::log_entries(), std::vector<std::string>{"Save2Mt4 写文件失败 SH6000001440.HST"})
+        << "file age " << age;
+  }
+}
+
+// Two threads call readfile while a third replaces VORNEX.ini, again and
+// again, by one of two versions. A mixed reading (the root of one version,
+// the file name of the other) names a file of its own.
+TEST_F(SettingsFile, ThreadsNeverSeeAMixOfTwoVersions) {
+  write_marker("a\\x.dat", 1);
+  write_marker("b\\y.dat", 2);
+  write_marker("a\\y.dat", 3);
+  write_marker("b\\x.dat", 4);
+  const std::string host = th::exe_folder();
+  const std::string versions[2] = {
+      "[路径]\r\nDATA_PATH=" + host + "a\\\r\n[文件名]\r\n5=x.dat\r\n",
+      "[路径]\r\nDATA_PATH=" + host + "b\\\r\n[文件名]\r\n5=y.dat\r\n",
+  };
+  th::write_ini(versions[0]);
+  std::atomic<bool> done{false};
+  std::atomic<int> seen[5] = {};
+  auto reader = [&] {
+    while (!done) {
+      int k = readfile5();
+      seen[k >= 0 && k <= 4 ? k : 0]++;
+    }
+  };
+  std::thread r1(reader), r2(reader);
+  const std::string tmp = th::host_path("VORNEX.new"), ini = th::host_path("VORNEX.ini");
+  for (int i = 1; i <= 150; ++i) {
+    th::write_file("VORNEX.new", versions[i % 2]);
+    while (!MoveFileExA(tmp.c_str(), ini.c_str(), MOVEFILE_REPLACE_EXISTING)) Sleep(1);
+    Sleep(10);
+  }
+  done = true;
+  r1.join();
+  r2.join();
+  EXPECT_EQ(seen[3] + seen[4], 0) << "mixed readings";
+  EXPECT_EQ(seen[0], 0) << "calls that found no file";
+  EXPECT_GT(seen[1], 0);
+  EXPECT_GT(seen[2], 0);
+}
+
+}  // namespace
