@@ -30,11 +30,12 @@ bool settings_path(char* buf, const char* file_name) {
 
 namespace {
 
-// A root of the [路径] section; its default is the host folder.
+// A root of the [路径] section, with its final backslash; its default is
+// the host folder.
 bool root(const Settings& s, const char* key, char* out) {
   char folder[kPathCap];
   if (!host_folder(folder)) return false;
-  return s.read(ini::kPaths, key, folder, out, kPathCap);
+  return s.read_folder(key, folder, out, kPathCap);
 }
 
 bool numbered_name(const Settings& s, const char* section, long long n, const char* before,

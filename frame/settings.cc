@@ -43,6 +43,17 @@ std::shared_ptr<const SettingsSnapshot> held() {
   return g_snapshot;
 }
 
+bool ends_in_separator(const char* s, size_t n) {
+  return s[n - 1] == '/' || last_char_index(s, '\\') == static_cast<long>(n) - 1;
+}
+
+// True when the text ends in a GBK lead byte without its second byte.
+bool ends_in_half_character(const char* s, size_t n) {
+  size_t i = 0;
+  while (i + 1 < n) i += is_gbk_lead(static_cast<unsigned char>(s[i])) ? 2 : 1;
+  return i == n - 1 && is_gbk_lead(static_cast<unsigned char>(s[i]));
+}
+
 }  // namespace
 
 Settings Settings::Current() {
@@ -84,12 +95,34 @@ bool Settings::read_n(const char* section, long long n, const char* def, char* o
   return read(section, key, def, out, cap);
 }
 
+bool Settings::read_folder(const char* key, const char* def, char* out, size_t cap) const {
+  if (!read(ini::kPaths, key, def, out, cap)) return false;
+  size_t n = std::strlen(out);
+  if (n == 0 || ends_in_separator(out, n)) return true;
+  // Half a character at the end would take the added backslash as its
+  // second byte.
+  bool fits = !ends_in_half_character(out, n) && n + 1 < cap;
+  Env::FileInfo info;
+  if (fits) info = Env::Default()->Attributes(out);
+  if (!fits || (info.exists && !info.is_dir)) {
+    out[0] = '\0';
+    return false;
+  }
+  out[n] = '\\';
+  out[n + 1] = '\0';
+  return true;
+}
+
 bool read_setting(const char* section, const char* key, const char* def, char* out, size_t cap) {
   return Settings::Current().read(section, key, def, out, cap);
 }
 
 bool read_setting_n(const char* section, long long n, const char* def, char* out, size_t cap) {
   return Settings::Current().read_n(section, n, def, out, cap);
+}
+
+bool read_folder_setting(const char* key, const char* def, char* out, size_t cap) {
+  return Settings::Current().read_folder(key, def, out, cap);
 }
 
 void forget_settings() {

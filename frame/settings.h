@@ -61,6 +61,16 @@ class Settings {
   // when negative).
   bool read_n(const char* section, long long n, const char* def, char* out, size_t cap) const;
 
+  // A folder of the [路径] section (a root, MT4_PATH, the TDX client's
+  // folder) as read() gives it, with a backslash added when it ends without
+  // one (a 0x5C byte inside a GBK character is no backslash; a final "/"
+  // counts as one). An empty value stays empty: not set. False, with out
+  // empty, as for read(), and also when the added backslash does not fit,
+  // when the value ends in half a GBK character, or when it lacks its
+  // backslash and names an existing file: a file is no folder to put files
+  // in.
+  bool read_folder(const char* key, const char* def, char* out, size_t cap) const;
+
  private:
   std::shared_ptr<const SettingsSnapshot> snap_;  // null: no settings path
 };
@@ -68,6 +78,7 @@ class Settings {
 // Settings::Current() and one read.
 bool read_setting(const char* section, const char* key, const char* def, char* out, size_t cap);
 bool read_setting_n(const char* section, long long n, const char* def, char* out, size_t cap);
+bool read_folder_setting(const char* key, const char* def, char* out, size_t cap);
 
 // Drops the snapshot held, so that the next call loads the file again
 // (tests that put another environment in place).

@@ -1,6 +1,7 @@
 // The settings snapshot: what is kept and what is read again, loads that
-// hold still while the file changes under them, and (under Windows) the
-// same answers as the system's profile-string reader.
+// hold still while the file changes under them, folders of the [路径]
+// section, and (under Windows) the same answers as the system's
+// profile-string reader.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -182,6 +183,38 @@ TEST_F(Snapshot, NamesAndDefaultsAsTheReaderTakesThem) {
     EXPECT_EQ(read_setting(c.section, c.key, c.def, out, c.cap), c.ok) << c.section << "/" << c.key;
     EXPECT_STREQ(out, c.out) << c.section << "/" << c.key;
   }
+}
+
+TEST_F(Snapshot, FoldersGetTheirBackslash) {
+  std::string root = "fs_snapshot_folders";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/dir");
+  ASSERT_TRUE(testing::write_bytes(root + "/file", "x"));
+  env.fs_root = root;
+  env.attributes.clear();  // the file always just written: every call reads it
+  struct Case {
+    std::string value;
+    bool ok;
+    std::string out;
+  } cases[] = {
+      {"Z:\\mt4", true, "Z:\\mt4\\"},
+      {"Z:\\mt4\\", true, "Z:\\mt4\\"},
+      {"Z:/mt4/", true, "Z:/mt4/"},
+      {"", true, ""},  // not set
+      {"Z:\\\x81\x5c", true, "Z:\\\x81\x5c\\"},  // 0x5C ending a GBK character
+      {"Z:\\a\x81", false, ""},                  // half a character
+      {"D:\\dir", true, "D:\\dir\\"},
+      {"D:\\file", false, ""},  // a file is no folder
+      {"Z:\\" + std::string(95, 'm'), true, "Z:\\" + std::string(95, 'm') + "\\"},
+      {"Z:\\" + std::string(96, 'm'), false, ""},  // 99 bytes as read: refused
+  };
+  for (const Case& c : cases) {
+    env.ini["路径"]["MT4_PATH"] = c.value;
+    char out[100] = "junk";
+    EXPECT_EQ(read_folder_setting(ini::kMt4Path, "", out, sizeof out), c.ok) << c.value;
+    EXPECT_EQ(out, c.out) << c.value;
+  }
+  std::filesystem::remove_all(root);
 }
 
 #ifdef _WIN32

@@ -1,11 +1,13 @@
 // VORNEX.ini through VORNEX.dll's export table: edits seen at the next call
-// while the file is kept in memory between them, and threads that never
-// see a mix of two versions.
+// while the file is kept in memory between them, threads that never see a
+// mix of two versions, and configured folders without their final
+// backslash.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,6 +196,113 @@ TEST_F(SettingsFile, ThreadsNeverSeeAMixOfTwoVersions) {
   EXPECT_EQ(seen[0], 0) << "calls that found no file";
   EXPECT_GT(seen[1], 0);
   EXPECT_GT(seen[2], 0);
+}
+
+// ----------------------------------- folders without their backslash
+
+struct RootCase {
+  const char* key;
+  std::function<void()> prepare;     // folders the export needs below root "r"
+  std::function<int(SettingsFile&)> run;
+  const char* made;                  // the file the export finds or makes
+};
+
+std::vector<RootCase> root_cases() {
+  auto bars = [] { return Call(th::daily_bars(th::utc(2024, 1, 2), {10, 11, 12})); };
+  return {
+      {"PATH", [] { th::make_dirs("r\\userdata\\SelfData"); },
+       [bars](SettingsFile& t) {
+         Call c = bars();
+         c.series({1, 2, 3}).arg2(12);
+         int r = t.call("_savedata@4", c);
+         Call d = bars();
+         d.series({0, 0, 0}).arg2(12);
+         return r == 2 && t.call("_readdata@4", d) == 0 && d.result()[2] == 3 ? 1 : -1;
+       },
+       "r\\userdata\\SelfData\\DATA12\\SH600000.dat"},
+      {"BLOCK_PATH", [] { th::make_dirs("r\\userdata\\block"); },
+       [bars](SettingsFile& t) {
+         Call c = bars();
+         c.number(1).arg2(3);
+         int r = t.call("_save2blk@4", c);
+         Call n = bars();
+         n.number(3);
+         return r == 2 && t.call("?bknumb@@YGHPAUtagCALCINFO@@@Z", n) == 2 && n.result()[2] == 1 ? 1 : -1;
+       },
+       "r\\userdata\\block\\自选股3.BLK"},
+      {"DATA_PATH", [] { write_marker("r\\5.dat", 2); },
+       [](SettingsFile& t) { return t.readfile5() == 2 ? 1 : -1; }, "r\\5.dat"},
+      {"INV_PATH", [] { th::write_file("r\\USERDATA\\SELF\\账户1.inv", std::string(520, '\0')); },
+       [bars](SettingsFile& t) {
+         Call c = bars();
+         c.series({1, 1, 1}).arg2(2);
+         return t.call("_Trade@4", c) == 0 ? 1 : -1;
+       },
+       "r\\USERDATA\\SELF\\账户1.inv"},
+      {"MT4_PATH", [] { th::make_dirs("r"); },
+       [bars](SettingsFile& t) {
+         Call c = bars();
+         return t.call("_Save2Mt4@4", c) == 0 ? 1 : -1;
+       },
+       "r\\SH6000001440.HST"},
+  };
+}
+
+TEST_F(SettingsFile, EveryRootWithoutItsBackslashNamesItsFolder) {
+  for (const RootCase& k : root_cases()) {
+    th::reset_host_dir();
+    k.prepare();
+    th::write_ini(std::string("[路径]\r\n") + k.key + "=" + th::host_path("r") + "\r\n");
+    EXPECT_EQ(k.run(*this), 1) << k.key;
+    EXPECT_TRUE(th::exists(k.made)) << k.key;
+    EXPECT_TRUE(th::log_entries().empty()) << k.key;
+  }
+}
+
+// A root that names a file is refused as a root that cannot be used at all
+// (one too long for any path): the same return and the same log lines.
+TEST_F(SettingsFile, ARootNamingAFileFailsAsAPathThatDoesNotFit) {
+  for (const RootCase& k : root_cases()) {
+    auto attempt = [&](const std::string& value, std::vector<std::string>* log) {
+      th::reset_host_dir();
+      k.prepare();
+      th::write_ini(std::string("[路径]\r\n") + k.key + "=" + value + "\r\n");
+      int r = k.run(*this);
+      *log = th::log_entries();
+      return r;
+    };
+    std::vector<std::string> too_long_log, file_log;
+    int too_long = attempt(th::host_path(std::string(255, 'x') + "\\"), &too_long_log);
+    th::remove_path("r");
+    th::write_file("r", "a file");
+    th::clear_log();
+    th::write_ini(std::string("[路径]\r\n") + k.key + "=" + th::host_path("r") + "\r\n");
+    int file = k.run(*this);
+    file_log = th::log_entries();
+    EXPECT_EQ(file, too_long) << k.key;
+    EXPECT_EQ(file, -1) << k.key;
+    EXPECT_EQ(file_log, too_long_log) << k.key;
+    EXPECT_EQ(th::read_file("r"), "a file") << k.key;
+  }
+}
+
+// The TDX client's folder, with or without its backslash, leads to its
+// connect.cfg; a file of that name counts as not set.
+TEST_F(SettingsFile, TdxFolderWithOrWithoutBackslash) {
+  th::write_file("tdx\\connect.cfg", "[OTHER]\r\nTitleName=vx-no-such-client\r\n");
+  const char* codes[] = {"600001", "600002", "600003"};
+  const std::string values[] = {th::host_path("tdx"), th::host_path("tdx\\"),
+                                th::host_path("tdx\\connect.cfg")};
+  const std::string logged[] = {"vx-no-such-client   软件未启动", "vx-no-such-client   软件未启动",
+                                "未设置 [路径] 通达信="};
+  for (int i = 0; i < 3; ++i) {
+    th::clear_log();
+    th::write_ini("[路径]\r\n通达信=" + values[i] + "\r\n");
+    Call c(th::daily_bars(th::utc(2024, 1, 2), {10, 11}));
+    c.code(codes[i]).number(1).arg2(1);
+    EXPECT_EQ(call("_TDXTrade@4", c), -1);
+    EXPECT_EQ(th::log_entries(), std::vector<std::string>{logged[i]}) << values[i];
+  }
 }
 
 }  // namespace
