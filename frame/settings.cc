@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/env.h"
+#include "frame/log.h"
 #include "frame/paths.h"
 #include "frame/settings_snapshot.h"
 #include "frame/text.h"
@@ -27,6 +28,8 @@ const char kAccounts[] = "投资账户";
 }  // namespace ini
 
 namespace {
+
+const char kUtf8File[] = "设置文件须存为 GBK (ANSI) 编码, 现为 UTF-8:";
 
 // Loads of a file that keeps changing while it is read, with and without an
 // earlier snapshot to fall back on.
@@ -71,6 +74,7 @@ Settings Settings::Current() {
     bool fallback = snap && snap->is_for(path) && snap->steady();
     std::shared_ptr<const SettingsSnapshot> fresh =
         SettingsSnapshot::Load(path, fallback ? kLoadAttempts : kLoadAttemptsAlone);
+    if (fresh->looks_utf8()) log_text2(kUtf8File, file);
     if (fresh->steady() || !fallback) {
       std::lock_guard<std::mutex> lock(g_mutex);
       g_snapshot = fresh;

@@ -18,6 +18,10 @@
 // versions of the file: a load during which the file changed is repeated,
 // and when the file keeps changing faster than it can be read, a call keeps
 // to the last snapshot that was one version.
+//
+// A file saved as UTF-8 instead of GBK is logged once per load
+// ("设置文件须存为 GBK (ANSI) 编码, 现为 UTF-8:" and its path) and read as
+// the reader reads it.
 #pragma once
 
 #include <cstddef>

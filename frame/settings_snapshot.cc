@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/file.h"
+#include "frame/settings_encoding.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -79,6 +80,7 @@ std::shared_ptr<const SettingsSnapshot> SettingsSnapshot::Load(const std::string
       return s;
     }
     bool head_ok = read_head(path, &s->head_, &s->head_whole_);
+    s->looks_utf8_ = settings_look_utf8(s->head_);
     s->fill(env);
     std::string again;
     bool again_whole = false;

@@ -35,7 +35,8 @@ class SettingsSnapshot {
   // first of duplicates; a key without a value takes the default, and so
   // does a missing one (the default without its trailing blanks). False,
   // with out empty, when the text is cap - 1 bytes or longer: the reader
-  // cannot tell such a value from one it had to cut.
+  // cannot tell such a value from one it had to cut. (Values of more than
+  // 128 KiB are not held and are refused at any size.)
   bool read(const char* section, const char* key, const char* def, char* out, size_t cap) const;
 
   // True while this snapshot may stand for the file: the same environment
@@ -52,6 +53,8 @@ class SettingsSnapshot {
   // The snapshot was taken from the file at path through the current Env.
   bool is_for(const std::string& path) const;
 
+  // The file's first bytes showed it was saved as UTF-8, not GBK.
+  bool looks_utf8() const { return looks_utf8_; }
 
  private:
   struct Value {
@@ -70,6 +73,7 @@ class SettingsSnapshot {
   std::string head_;
   bool head_whole_ = false;  // head_ is the whole file
   bool steady_ = true;
+  bool looks_utf8_ = false;
   bool direct_ = false;  // the reader could not list the names
   std::map<std::string, Keys> sections_;
   mutable std::atomic<bool> trusted_{false};

@@ -1,7 +1,7 @@
 // The settings snapshot: what is kept and what is read again, loads that
 // hold still while the file changes under them, folders of the [路径]
-// section, and (under Windows) the same answers as the system's
-// profile-string reader.
+// section, telling a UTF-8 file, and (under Windows) the same answers as
+// the system's profile-string reader.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "frame/paths.h"
 #include "frame/settings.h"
+#include "frame/settings_encoding.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 
@@ -214,6 +215,50 @@ TEST_F(Snapshot, FoldersGetTheirBackslash) {
     EXPECT_EQ(read_folder_setting(ini::kMt4Path, "", out, sizeof out), c.ok) << c.value;
     EXPECT_EQ(out, c.out) << c.value;
   }
+  std::filesystem::remove_all(root);
+}
+
+TEST(SettingsEncoding, Utf8FilesAreTold) {
+  struct Case {
+    const char* what;
+    std::string head;
+    bool utf8;
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF[x]\r\n", true},
+      {"mark alone", "\xEF\xBB\xBF", true},
+      {"UTF-8 路径", "; note\r\n[\xE8\xB7\xAF\xE5\xBE\x84]\r\nPATH=x\r\n", true},
+      {"UTF-8 板块名 with blanks", "[a]\n  [ \xE6\x9D\xBF\xE5\x9D\x97\xE5\x90\x8D ]\n", true},
+      {"UTF-8 投资账户, last line",
+       "[\xE6\x8A\x95\xE8\xB5\x84\xE8\xB4\xA6\xE6\x88\xB7]", true},
+      {"GBK names", "[路径]\r\n[板块名]\r\n[自定义数据名]\r\n[文件名]\r\n[投资账户]\r\n", false},
+      {"UTF-8 text as a value only", "[x]\r\nk=[\xE8\xB7\xAF\xE5\xBE\x84]\r\n", false},
+      {"UTF-8 name inside a longer one", "[\xE8\xB7\xAF\xE5\xBE\x84\xE8\xB7\xAF]\r\n", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(settings_look_utf8(c.head), c.utf8) << c.what;
+}
+
+TEST_F(Snapshot, AUtf8FileIsLoggedOncePerLoad) {
+  std::string root = "fs_snapshot_utf8";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/host");
+  env.fs_root = root;
+  ASSERT_TRUE(testing::write_bytes(env.real_path(kIni), "\xEF\xBB\xBF[x]\r\n"));
+  std::remove("VORNEX.log");
+  auto lines = [] {
+    std::string log = testing::log_file_text();
+    int n = 0;
+    for (size_t at = 0; (at = log.find("现为 UTF-8: D:\\host\\VORNEX.ini", at)) != std::string::npos; ++at)
+      ++n;
+    return n;
+  };
+  data_path();
+  data_path();
+  EXPECT_EQ(lines(), 1);
+  env.attributes[kIni] = written(kNow - 8);
+  data_path();
+  data_path();
+  EXPECT_EQ(lines(), 2);
   std::filesystem::remove_all(root);
 }
 

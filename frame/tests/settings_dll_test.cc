@@ -1,7 +1,7 @@
 // VORNEX.ini through VORNEX.dll's export table: edits seen at the next call
 // while the file is kept in memory between them, threads that never see a
-// mix of two versions, and configured folders without their final
-// backslash.
+// mix of two versions, configured folders without their final backslash,
+// and a file saved as UTF-8.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 namespace {
 
 using th::Call;
+
+const char kUtf8Line[] = "设置文件须存为 GBK (ANSI) 编码, 现为 UTF-8:";
 
 // File times of the host folder's files.
 FILETIME written(const std::string& rel) {
@@ -69,6 +71,13 @@ class SettingsFile : public th::HostTest {
     Call c(th::daily_bars(th::utc(2024, 1, 2), std::vector<float>(10, 10)));
     c.number(5);
     return call("_readfile@4", c) < 0 ? 0 : static_cast<int>(c.result()[9]);
+  }
+
+  int count_utf8_lines() {
+    int n = 0;
+    for (const auto& e : th::log_entries())
+      if (e == std::string(kUtf8Line) + " " + th::host_path("VORNEX.ini")) ++n;
+    return n;
   }
 };
 
@@ -302,6 +311,36 @@ TEST_F(SettingsFile, TdxFolderWithOrWithoutBackslash) {
     c.code(codes[i]).number(1).arg2(1);
     EXPECT_EQ(call("_TDXTrade@4", c), -1);
     EXPECT_EQ(th::log_entries(), std::vector<std::string>{logged[i]}) << values[i];
+  }
+}
+
+// ------------------------------------------------------------ encoding
+
+TEST_F(SettingsFile, AFileSavedAsUtf8IsLoggedOncePerLoad) {
+  write_marker("5.dat", 1);
+  struct Case {
+    const char* what;
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF[\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D]\r\n6=y.dat\r\n", true},
+      {"UTF-8 section names",
+       "[\xE8\xB7\xAF\xE5\xBE\x84]\r\nBLOCK_PATH=x\\\r\n[\xE6\x9D\xBF\xE5\x9D\x97\xE5\x90\x8D]\r\n"
+       "3=a\r\n",
+       true},
+      {"GBK", "[路径]\r\nBLOCK_PATH=x\\\r\n[文件名]\r\n6=y.dat\r\n", false},
+  };
+  for (const Case& k : cases) {
+    th::clear_log();
+    write_old_ini(k.text, 20);
+    EXPECT_EQ(readfile5(), 1) << k.what;
+    EXPECT_EQ(readfile5(), 1) << k.what;
+    EXPECT_EQ(count_utf8_lines(), k.utf8 ? 1 : 0) << k.what;
+    write_old_ini(k.text + "7=z\r\n", 19);  // another version: loaded again
+    EXPECT_EQ(readfile5(), 1) << k.what;
+    EXPECT_EQ(readfile5(), 1) << k.what;
+    EXPECT_EQ(count_utf8_lines(), k.utf8 ? 2 : 0) << k.what;
+    EXPECT_EQ(th::log_entries().size(), k.utf8 ? 2u : 0u) << k.what;
   }
 }
 
