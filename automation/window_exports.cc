@@ -36,8 +36,8 @@ bool client_title(char* title) {
   char folder[kClientCap], cfg[kClientCap];
   // A folder that does not fit, or leaves no room for "\connect.cfg" in the
   // path, counts as not set.
-  if (!read_setting(ini::kPaths, ini::kTdx, "", folder, sizeof folder) || !folder[0] ||
-      !TextBuf(cfg, sizeof cfg).add(folder).add("\\connect.cfg").ok()) {
+  if (!read_folder_setting(ini::kTdx, "", folder, sizeof folder) || !folder[0] ||
+      !TextBuf(cfg, sizeof cfg).add(folder).add("connect.cfg").ok()) {
     log_text("未设置 [路径] 通达信=");
     return false;
   }

@@ -22,7 +22,7 @@ int save2mt4_impl(tagCALCINFO* ci) {
   // At most 99 characters; a longer value is refused, never cut into the
   // name of another folder.
   char folder[100];
-  bool folder_ok = read_setting(ini::kPaths, ini::kMt4Path, "", folder, sizeof folder);
+  bool folder_ok = read_folder_setting(ini::kMt4Path, "", folder, sizeof folder);
   if (folder_ok && folder[0] == '\0') {
     log_text("MT4 路径未设置");
     return -1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace vx {
 
@@ -125,6 +126,35 @@ class Env {
   // uses at the same moment.
   virtual uint32_t ProcessId() = 0;
   virtual uint32_t ThreadId() = 0;
+  // ---- Settings snapshot support (VORNEX.ini is kept in memory while it
+  // is unchanged; these two let the snapshot see changes cheaply and list
+  // what the profile-string reader holds). ----
+
+  // What one query of a path's attributes tells, without opening it.
+  struct FileInfo {
+    bool exists = false;  // a file or folder of that name
+    bool is_dir = false;
+    uint64_t size = 0;
+    int64_t write_time = 0;  // last write, in 100 ns steps since 1970
+
+    bool operator==(const FileInfo& o) const {
+      return exists == o.exists && is_dir == o.is_dir && size == o.size &&
+             write_time == o.write_time;
+    }
+    bool operator!=(const FileInfo& o) const { return !(*this == o); }
+  };
+  // The base version only knows whether the path exists and gives the
+  // current time as its last write, so nothing judged by it is trusted to
+  // stay unchanged.
+  virtual FileInfo Attributes(const char* path);
+
+  // The names the profile-string reader lists in file: the section names
+  // when section is null, else the key names of [section]; in file order,
+  // duplicates included, each followed by a zero byte. False when the list
+  // cannot be had whole (the base version always says false).
+  virtual bool ProfileNames(const char* file, const char* section, std::string* out);
+
+  // ---- End of settings snapshot support. ----
 };
 
 }  // namespace vx

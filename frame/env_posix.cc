@@ -209,6 +209,26 @@ class PosixEnv : public Env {
   void SleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }
   uint32_t ThreadId() override { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+  // ---- Settings snapshot support. ----
+
+  FileInfo Attributes(const char* path) override {
+    FileInfo info;
+    struct stat st;
+    if (stat(path, &st) != 0) return info;
+    info.exists = true;
+    info.is_dir = S_ISDIR(st.st_mode);
+    info.size = static_cast<uint64_t>(st.st_size);
+    info.write_time = static_cast<int64_t>(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100;
+    return info;
+  }
+
+  // Like ProfileString above, no file holds anything here.
+  bool ProfileNames(const char*, const char*, std::string* out) override {
+    out->clear();
+    return true;
+  }
+
+  // ---- End of settings snapshot support. ----
 };
 
 }  // namespace

@@ -234,6 +234,38 @@ class WindowsEnv : public Env {
   void SleepMs(int ms) override { Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms)); }
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
   uint32_t ThreadId() override { return GetCurrentThreadId(); }
+  // ---- Settings snapshot support. ----
+
+  FileInfo Attributes(const char* path) override {
+    FileInfo info;
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a)) return info;
+    info.exists = true;
+    info.is_dir = (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.size = (static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+    int64_t since_1601 = static_cast<int64_t>(
+        (static_cast<uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) |
+        a.ftLastWriteTime.dwLowDateTime);
+    info.write_time = since_1601 - 116444736000000000LL;
+    return info;
+  }
+
+  bool ProfileNames(const char* file, const char* section, std::string* out) override {
+    // A list cut for want of room comes back cap - 2 (cap - 1 under Wine)
+    // bytes long; a whole one is at least two bytes shorter than the buffer.
+    for (DWORD cap = 4096; cap <= (1u << 22); cap *= 4) {
+      out->assign(cap, '\0');
+      DWORD n = GetPrivateProfileStringA(section, nullptr, "", &(*out)[0], cap, file);
+      if (n + 2 < cap) {
+        out->resize(n);
+        return true;
+      }
+    }
+    out->clear();
+    return false;
+  }
+
+  // ---- End of settings snapshot support. ----
 };
 
 }  // namespace

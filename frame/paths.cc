@@ -30,18 +30,19 @@ bool settings_path(char* buf, const char* file_name) {
 
 namespace {
 
-// A root of the [路径] section; its default is the host folder.
-bool root(const char* key, char* out) {
+// A root of the [路径] section, with its final backslash; its default is
+// the host folder.
+bool root(const Settings& s, const char* key, char* out) {
   char folder[kPathCap];
   if (!host_folder(folder)) return false;
-  return read_setting(ini::kPaths, key, folder, out, kPathCap);
+  return s.read_folder(key, folder, out, kPathCap);
 }
 
-bool numbered_name(const char* section, long long n, const char* before, const char* after,
-                   char* out) {
+bool numbered_name(const Settings& s, const char* section, long long n, const char* before,
+                   const char* after, char* out) {
   char def[64];
   TextBuf(def, sizeof def).add(before).add_int(n).add(after);
-  return read_setting_n(section, n, def, out, kPathCap);
+  return s.read_n(section, n, def, out, kPathCap);
 }
 
 bool finish_selfdata(char* buf, const char* data_root, const char* folder, const char* code,
@@ -60,50 +61,58 @@ bool finish_selfdata(char* buf, const char* data_root, const char* folder, const
 
 }  // namespace
 
+// Each builder reads its keys from one snapshot of the settings, so a path
+// never joins a root of one version of the file to a name of another.
+
 bool block_path_by_number(char* buf, long long n) {
   char base[kPathCap], name[kPathCap];
   buf[0] = '\0';
-  if (!root(ini::kBlockPath, base)) return false;
-  if (!numbered_name(ini::kBlockNames, n, "自选股", "", name)) return false;
+  Settings s = Settings::Current();
+  if (!root(s, ini::kBlockPath, base)) return false;
+  if (!numbered_name(s, ini::kBlockNames, n, "自选股", "", name)) return false;
   return TextBuf(buf, kPathCap).add(base).add("userdata\\block\\").add(name).add(".BLK").ok();
 }
 
 bool block_path_by_name(char* buf, const char* block_name) {
   char base[kPathCap], name[kPathCap];
   buf[0] = '\0';
-  if (!root(ini::kBlockPath, base)) return false;
-  if (!read_setting(ini::kBlockNames, block_name, block_name, name, sizeof name)) return false;
+  Settings s = Settings::Current();
+  if (!root(s, ini::kBlockPath, base)) return false;
+  if (!s.read(ini::kBlockNames, block_name, block_name, name, sizeof name)) return false;
   return TextBuf(buf, kPathCap).add(base).add("userdata\\block\\").add(name).add(".BLK").ok();
 }
 
 bool make_selfdata_fn(char* buf, long long n, const char* code, bool is_index) {
   char base[kPathCap], folder[kPathCap];
   buf[0] = '\0';
-  if (!root(ini::kDataRoot, base)) return false;
-  if (!numbered_name(ini::kDataNames, n, "DATA", "", folder)) return false;
+  Settings s = Settings::Current();
+  if (!root(s, ini::kDataRoot, base)) return false;
+  if (!numbered_name(s, ini::kDataNames, n, "DATA", "", folder)) return false;
   return finish_selfdata(buf, base, folder, code, is_index);
 }
 
 bool make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index) {
   char base[kPathCap];
   buf[0] = '\0';
-  if (!root(ini::kDataRoot, base)) return false;
+  if (!root(Settings::Current(), ini::kDataRoot, base)) return false;
   return finish_selfdata(buf, base, folder, code, is_index);
 }
 
 bool data_file_path(char* buf, long long n) {
   char base[kPathCap], name[kPathCap];
   buf[0] = '\0';
-  if (!root(ini::kDataPath, base)) return false;
-  if (!numbered_name(ini::kFileNames, n, "", ".dat", name)) return false;
+  Settings s = Settings::Current();
+  if (!root(s, ini::kDataPath, base)) return false;
+  if (!numbered_name(s, ini::kFileNames, n, "", ".dat", name)) return false;
   return TextBuf(buf, kPathCap).add(base).add(name).ok();
 }
 
 bool account_file_path(char* buf, long long n) {
   char base[kPathCap], name[kPathCap];
   buf[0] = '\0';
-  if (!root(ini::kInvPath, base)) return false;
-  if (!numbered_name(ini::kAccounts, n, "账户", ".inv", name)) return false;
+  Settings s = Settings::Current();
+  if (!root(s, ini::kInvPath, base)) return false;
+  if (!numbered_name(s, ini::kAccounts, n, "账户", ".inv", name)) return false;
   return TextBuf(buf, kPathCap).add(base).add("USERDATA\\SELF\\").add(name).ok();
 }
 

@@ -4,7 +4,10 @@
 // Every builder writes a zero-terminated path into a caller's buffer of
 // kPathCap bytes and returns false, with the buffer empty, when the path
 // cannot be built whole (it would pass 259 characters, or the host folder
-// cannot be had). Callers report that as the failure to open the file.
+// cannot be had) or its root names a file (Settings::read_folder). Callers
+// report that as the failure to open the file. A root configured without
+// its final backslash still names its folder: the backslash is added. Each
+// builder reads all its keys from one snapshot of the settings.
 #pragma once
 
 #include "frame/text.h"

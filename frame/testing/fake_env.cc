@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "frame/civil.h"
+#include "frame/settings.h"
+#include "frame/text.h"
 
 namespace vx {
 
@@ -11,6 +13,7 @@ FakeEnv::FakeEnv() {
   real_ = Env::Default();
   previous_ = real_;
   Env::Install(this);
+  forget_settings();
 }
 
 FakeEnv::~FakeEnv() { Env::Install(previous_ == real_ ? nullptr : previous_); }
@@ -23,6 +26,7 @@ bool FakeEnv::ExecutablePath(char* buf, size_t cap) {
 
 size_t FakeEnv::ProfileString(const char*, const char* section, const char* key, const char* def,
                               char* out, size_t cap, bool* fits) {
+  ++profile_reads;
   std::string v = def;
   auto s = ini.find(section);
   if (s != ini.end()) {
@@ -162,6 +166,33 @@ int64_t FakeEnv::MakeLocalTime(struct tm* f) {
   int64_t t = days * 86400 + f->tm_hour * 3600LL + f->tm_min * 60LL + f->tm_sec - utc_offset;
   LocalTime(t, f);
   return t;
+}
+
+Env::FileInfo FakeEnv::Attributes(const char* path) {
+  auto a = attributes.find(path);
+  if (a != attributes.end()) return a->second;
+  std::string settings =
+      exe_path.substr(0, static_cast<size_t>(last_char_index(exe_path.c_str(), '\\') + 1)) +
+      ini::kFileName;
+  if (settings == path) {
+    FileInfo info;
+    info.exists = true;
+    info.write_time = now * 10000000;
+    return info;
+  }
+  return real_->Attributes(real_path(path).c_str());
+}
+
+bool FakeEnv::ProfileNames(const char*, const char* section, std::string* out) {
+  out->clear();
+  if (!section) {
+    for (const auto& s : ini) out->append(s.first).push_back('\0');
+    return true;
+  }
+  auto s = ini.find(section);
+  if (s != ini.end())
+    for (const auto& k : s->second) out->append(k.first).push_back('\0');
+  return true;
 }
 
 }  // namespace vx

@@ -3,7 +3,7 @@
 // to order for every file operation: a write budget after which every write
 // fails (a full disk, a write that fails part-way), reads, sizes, cuts,
 // renames and locks that fail. File I/O goes to the real file system
-// otherwise.
+// otherwise. A new fake starts without a settings snapshot.
 #pragma once
 
 #include <map>
@@ -61,6 +61,14 @@ class FakeEnv : public Env {
   // nobody really waits).
   int64_t slept_ms = 0;
 
+  // Attributes: an entry here answers for its path. Otherwise the settings
+  // file beside exe_path (VORNEX.ini) always exists and was last written at
+  // `now`, so every call reads `ini` afresh, and any other path is asked of
+  // the real file system (through fs_root).
+  std::map<std::string, FileInfo> attributes;
+  // Calls of ProfileString so far.
+  int profile_reads = 0;
+
   // The real path a D: path stands for (the path itself when fs_root is
   // empty or the path is elsewhere).
   std::string real_path(const char* path) const;
@@ -82,6 +90,8 @@ class FakeEnv : public Env {
   void SleepMs(int ms) override { slept_ms += ms; }
   uint32_t ProcessId() override { return real_->ProcessId(); }
   uint32_t ThreadId() override { return real_->ThreadId(); }
+  FileInfo Attributes(const char* path) override;
+  bool ProfileNames(const char* file, const char* section, std::string* out) override;
 
  private:
   Env* real_;
