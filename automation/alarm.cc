@@ -1,6 +1,7 @@
 #include "automation/alarm.h"
 
 #include <cstring>
+#include <string>
 
 #include "automation/alert_file.h"
 #include "frame/file.h"
@@ -13,29 +14,15 @@ namespace {
 
 const char kCannotOpen[] = "almtime 不能打开告警文件";
 
-// The security key the records are compared with: the block form of the
-// market prefix and the code. Only 8 bytes take part in the comparison, so
-// the code is cut to 6 bytes (a longer label compares the same).
+// The security key the records are compared with: the code in its block
+// form. Only 8 bytes take part in the comparison, so it is cut there, byte
+// for byte as the records hold it (a longer label compares the same).
 void security_key(const char* code, char* key) {
-  const char* prefix = market_prefix(code, false, PrefixForm::kBlock);
-  size_t n = std::strlen(prefix);
-  std::memcpy(key, prefix, n);
-  size_t c = 0;
-  while (c < alert::kSecurityKeySize - n && code[c]) {
-    key[n + c] = code[c];
-    ++c;
-  }
-  key[n + c] = '\0';
+  std::string k = block_form_code(code).substr(0, alert::kSecurityKeySize);
+  std::memcpy(key, k.c_str(), k.size() + 1);
 }
 
 }  // namespace
-
-bool alert_file_path(char* buf) {
-  char folder[kPathCap];
-  buf[0] = '\0';
-  if (!host_folder(folder)) return false;
-  return TextBuf(buf, kPathCap).add(folder).add("userdata\\self\\ALERT.DAT").ok();
-}
 
 int almtime_impl(tagCALCINFO* ci) {
   if (ci->data_type != period::kMinuteSeries) return -1;

@@ -6,9 +6,6 @@
 
 namespace vx {
 
-// Host folder + "userdata\self\ALERT.DAT"; false when it cannot be built.
-bool alert_file_path(char* buf);
-
 // Marks each minute of the intraday minute series at which the host fired
 // an alert for the security with the alert kind's position + 1. 0 when a
 // slot was marked, else -1.

@@ -11,6 +11,7 @@
 #include "frame/callinfo.h"
 #include "frame/env.h"
 #include "frame/log.h"
+#include "frame/paths.h"
 #include "frame/settings.h"
 #include "frame/text.h"
 
@@ -33,11 +34,11 @@ std::atomic<HWND> order_control{nullptr};
 // The client's main window title text from its connect.cfg; false (logged)
 // when the client is not set up.
 bool client_title(char* title) {
-  char folder[kClientCap], cfg[kClientCap];
-  // A folder that does not fit, or leaves no room for "\connect.cfg" in the
-  // path, counts as not set.
+  char folder[kClientCap], cfg[kPathCap];
+  // A folder that does not fit, or leaves no room for "connect.cfg" in a
+  // path of the client's length, counts as not set.
   if (!read_folder_setting(ini::kTdx, "", folder, sizeof folder) || !folder[0] ||
-      !TextBuf(cfg, sizeof cfg).add(folder).add("connect.cfg").ok()) {
+      !client_config_path(cfg, folder) || std::strlen(cfg) >= kClientCap) {
     log_text("未设置 [路径] 通达信=");
     return false;
   }

@@ -23,12 +23,6 @@ BlockFile parse_block(const void* data, size_t n) {
   return b;
 }
 
-std::string block_entry_code(const char* code) {
-  std::string s = market_prefix(code, false, PrefixForm::kBlock);
-  s += code;
-  return s;
-}
-
 BlockEntry make_block_entry(const std::string& entry_code) {
   BlockEntry e;
   std::memset(&e, 0, sizeof e);

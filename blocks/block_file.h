@@ -41,10 +41,6 @@ inline size_t block_entry_count(size_t n) {
   return n < kBlockHeaderSize ? 0 : (n - kBlockHeaderSize) / kBlockEntrySize;
 }
 
-// The entry code of a security: block form of the market prefix + code
-// (SH600000, SZ000001, HK00700), whole (for log lines).
-std::string block_entry_code(const char* code);
-
 // The stored entry for an entry code: the first 8 bytes, zero-padded,
 // reserved 0.
 BlockEntry make_block_entry(const std::string& entry_code);

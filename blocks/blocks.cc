@@ -130,7 +130,7 @@ int save2blk_impl(tagCALCINFO* ci) {
   if (ci->count <= 0) return -1;  // no last slot to report in
   if (!condition_holds(ci)) return last_index(ci);
 
-  const std::string code = block_entry_code(ci->label);
+  const std::string code = block_form_code(ci->label);
   char path[kPathCap];
   if (!block_path_by_number(path, trunc_int(ci->param2[0]))) {
     log_text3(path, code.c_str(), "save2blk 打开失败:");
@@ -177,7 +177,7 @@ int del2blk_impl(tagCALCINFO* ci) {
   if (ci->count <= 0) return -1;
   if (!condition_holds(ci)) return last_index(ci);
 
-  const std::string code = block_entry_code(ci->label);
+  const std::string code = block_form_code(ci->label);
   char path[kPathCap];
   if (!block_path_by_number(path, trunc_int(ci->param2[0]))) {
     log_text3(path, code.c_str(), " -NG 打开板块失败");
@@ -224,7 +224,7 @@ int save2blk0(const char* code, const char* block_name, int front) {
     log_text2("save2blk0 板块名不合法:", block_name ? block_name : "");
     return -1;
   }
-  const std::string entry = block_entry_code(code);
+  const std::string entry = block_form_code(code);
   char path[kPathCap];
   if (!block_path_by_name(path, block_name)) {
     log_text3(path, entry.c_str(), "save2blk0 打开失败:");

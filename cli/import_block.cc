@@ -20,7 +20,7 @@ bool all_digits(const std::string& s, size_t n) {
 // The entry code of one code text, or "" when it is none of the forms.
 std::string entry_code_of(const std::string& text) {
   std::string t = text.substr(0, text.find_first_of(" \t"));
-  if (all_digits(t, 6) || all_digits(t, 5)) return vx::block_entry_code(t.c_str());
+  if (all_digits(t, 6) || all_digits(t, 5)) return vx::block_form_code(t.c_str());
   if (t.size() < 7) return "";
   std::string prefix = t.substr(0, 2), digits = t.substr(2);
   for (char& c : prefix)

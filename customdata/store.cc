@@ -323,7 +323,7 @@ int fb_impl(tagCALCINFO* ci) {
   const int first = series ? ci->param1_start : 0;
 
   char path[kPathCap];
-  bool built = make_selfdata_fn_by_name(path, "VORNEX_FB", ci->label, ci->is_index != 0);
+  bool built = fb_state_path(path, ci->label, ci->is_index != 0);
   // The state is read, carried on and written back by one caller at a time:
   // two callers adding the same bars would count them twice.
   std::unique_ptr<FileLock> lock;

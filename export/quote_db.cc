@@ -63,10 +63,6 @@ std::string format_g(double v, int digits) {
   return s;
 }
 
-std::string security_text(const char* code) {
-  return std::string(market_prefix(code, false, PrefixForm::kExchange)) + code;
-}
-
 bool daily_row(const QuoteBar& b, const std::string& code, QuoteRow* out) {
   out->open = format_fixed(b.open, 2);
   out->high = format_fixed(b.high, 2);
@@ -103,7 +99,7 @@ bool first_bar_row(const QuoteBar& b, const std::string& code, QuoteRow* out) {
 int saveHQ_impl(tagCALCINFO* ci, StoreOpener open) {
   if (ci->data_type != period::kDay) return -1;
   try {
-    std::string code = security_text(ci->label);
+    std::string code = exchange_form_code(ci->label);
     std::unique_ptr<QuoteStore> store = open(read_store_choice());
     if (!store) {
       log_text2("提示 n:", "数据库连接失败");
@@ -145,7 +141,7 @@ int READ_STKINFO_impl(tagCALCINFO* ci, StoreOpener open) {
     std::unique_ptr<QuoteStore> store = open(read_store_choice());
     if (!store) return -1;
     QuoteRow row;
-    if (!first_bar_row(ci->data[0], security_text(ci->label), &row)) {
+    if (!first_bar_row(ci->data[0], exchange_form_code(ci->label), &row)) {
       log_text2(kReadFailed, "mDate");
       return -1;
     }

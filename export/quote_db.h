@@ -64,9 +64,6 @@ std::string format_fixed(double v, int decimals);
 // at least two digits (1.23457E+07), whatever the C runtime prints.
 std::string format_g(double v, int digits);
 
-// Exchange prefix + code: SZ for codes before "600000", else SH.
-std::string security_text(const char* code);
-
 // The rows as each export writes them. False when the bar's time has no
 // local date.
 bool daily_row(const QuoteBar& b, const std::string& code, QuoteRow* out);

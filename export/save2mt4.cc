@@ -31,20 +31,14 @@ int save2mt4_impl(tagCALCINFO* ci) {
   char symbol[kHstSymbolCap];
   const char* code = ci->label;
   // The symbol field holds 11 characters; a longer code is cut there.
-  std::string whole = std::string(market_prefix(code, ci->is_index != 0, PrefixForm::kFull)) + code;
-  copy_cut(symbol, sizeof symbol, whole.c_str());
+  copy_cut(symbol, sizeof symbol, full_form_code(code, ci->is_index != 0).c_str());
 
   int minutes = hst_period_minutes(ci->data_type);
   if (minutes == 0) return -1;
 
-  char name[64];
-  TextBuf(name, sizeof name).add(symbol).add_int(minutes).add(".HST");
   char path[kPathCap];
-  // The symbol comes from the host's code: it must stay one file name in
-  // the history folder.
-  if (!folder_ok || !is_plain_name(symbol) ||
-      !TextBuf(path, sizeof path).add(folder).add(name).ok()) {
-    log_text2(kWriteFailed, (std::string(folder) + name).c_str());
+  if (!folder_ok || !history_file_path(path, folder, symbol, minutes)) {
+    log_text2(kWriteFailed, (std::string(folder) + symbol + std::to_string(minutes) + ".HST").c_str());
     return -1;
   }
 

@@ -55,7 +55,7 @@ bool finish_selfdata(char* buf, const char* data_root, const char* folder, const
     log_text2("make_selfdata_fn 建目录路径错误", buf);
     return true;  // the folder path alone: the caller's open fails
   }
-  path.add("\\").add(market_prefix(code, is_index, PrefixForm::kFull)).add(code).add(".dat");
+  path.add("\\").add(full_form_code(code, is_index).c_str()).add(".dat");
   return path.ok();
 }
 
@@ -137,8 +137,44 @@ const char* market_prefix(const char* code, bool is_index, PrefixForm form) {
   }
 }
 
-bool entry_code(char* buf, size_t cap, const char* code) {
-  return TextBuf(buf, cap).add(market_prefix(code, false, PrefixForm::kBlock)).add(code).ok();
+std::string full_form_code(const char* code, bool is_index) {
+  return std::string(market_prefix(code, is_index, PrefixForm::kFull)) + code;
+}
+
+std::string block_form_code(const char* code) {
+  return std::string(market_prefix(code, false, PrefixForm::kBlock)) + code;
+}
+
+std::string exchange_form_code(const char* code) {
+  return std::string(market_prefix(code, false, PrefixForm::kExchange)) + code;
+}
+
+bool alert_file_path(char* buf) {
+  char folder[kPathCap];
+  buf[0] = '\0';
+  if (!host_folder(folder)) return false;
+  return TextBuf(buf, kPathCap).add(folder).add("userdata\\self\\ALERT.DAT").ok();
+}
+
+bool stock_info_path(char* buf, const char* exchange, const char* file_name) {
+  char folder[kPathCap];
+  buf[0] = '\0';
+  if (!host_folder(folder)) return false;
+  return TextBuf(buf, kPathCap).add(folder).add("data\\").add(exchange).add("\\").add(file_name).ok();
+}
+
+bool fb_state_path(char* buf, const char* code, bool is_index) {
+  return make_selfdata_fn_by_name(buf, "VORNEX_FB", code, is_index);
+}
+
+bool history_file_path(char* buf, const char* folder, const char* symbol, int minutes) {
+  buf[0] = '\0';
+  if (!is_plain_name(symbol)) return false;
+  return TextBuf(buf, kPathCap).add(folder).add(symbol).add_int(minutes).add(".HST").ok();
+}
+
+bool client_config_path(char* buf, const char* folder) {
+  return TextBuf(buf, kPathCap).add(folder).add("connect.cfg").ok();
 }
 
 }  // namespace vx

@@ -10,6 +10,8 @@
 // builder reads all its keys from one snapshot of the settings.
 #pragma once
 
+#include <string>
+
 #include "frame/text.h"
 
 namespace vx {
@@ -57,8 +59,32 @@ enum class PrefixForm {
 // The market prefix of a code: "SH", "SZ", "HK" or "B$".
 const char* market_prefix(const char* code, bool is_index, PrefixForm form);
 
-// Block form prefix + code, as entries of block files and alert records
-// carry it (for example SH600000, HK00700).
-bool entry_code(char* buf, size_t cap, const char* code);
+// The market prefix joined to the code, one function for each form of the
+// rule: full (custom data and history files: SH600000, B$900901, HK00700),
+// block (block entries and alert records: SH600000, HK00700) and exchange
+// (stock information files and the quote database: SZ000001, SH600000).
+std::string full_form_code(const char* code, bool is_index);
+std::string block_form_code(const char* code);
+std::string exchange_form_code(const char* code);
+
+// Host folder + "userdata\self\ALERT.DAT", the host's alert file.
+bool alert_file_path(char* buf);
+
+// Host folder + "data\" + exchange prefix + "\" + file name: the host's
+// stock information files (STKINFO70.DAT, STKINFO60.DAT) of an exchange.
+bool stock_info_path(char* buf, const char* exchange, const char* file_name);
+
+// The state file FB carries its running total in: custom data folder
+// "VORNEX_FB", as make_selfdata_fn_by_name builds it.
+bool fb_state_path(char* buf, const char* code, bool is_index);
+
+// A MetaTrader 4 history folder (with its backslash) + symbol + the period
+// in minutes + ".HST". False, with the buffer empty, when the symbol is not
+// a plain file name (it comes from the host's code) or the path does not
+// fit.
+bool history_file_path(char* buf, const char* folder, const char* symbol, int minutes);
+
+// The TDX trading client's folder (with its backslash) + "connect.cfg".
+bool client_config_path(char* buf, const char* folder);
 
 }  // namespace vx

@@ -105,12 +105,9 @@ long stkinfo_find(File& f, const StkInfoLayout& lay, const char* code, char* out
 
 float GetStockInfo(const char* code, char* buf) {
   const char* exchange = market_prefix(code, false, PrefixForm::kExchange);
-  char folder[kPathCap], p70[kPathCap], p60[kPathCap];
-  p70[0] = p60[0] = '\0';
-  if (host_folder(folder)) {
-    TextBuf(p70, sizeof p70).add(folder).add("data\\").add(exchange).add("\\").add(kStkInfo70.file_name);
-    TextBuf(p60, sizeof p60).add(folder).add("data\\").add(exchange).add("\\").add(kStkInfo60.file_name);
-  }
+  char p70[kPathCap], p60[kPathCap];
+  stock_info_path(p70, exchange, kStkInfo70.file_name);
+  stock_info_path(p60, exchange, kStkInfo60.file_name);
   File f;
   const StkInfoLayout* lay = nullptr;
   if (p70[0] && f.open(p70, "rb")) {

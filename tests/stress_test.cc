@@ -23,6 +23,7 @@
 #include "export/hst_file.h"
 #include "frame/env.h"
 #include "frame/file.h"
+#include "frame/paths.h"
 #include "frame/testing/files.h"
 #include "testhost/call.h"
 #include "testhost/hostdir.h"
@@ -82,7 +83,7 @@ class Stress : public th::HostTest {
     for (int p = 0; p < procs; ++p)
       for (int t = 0; t < threads; ++t)
         for (int c = 0; c < stress::kCallsPerThread; ++c)
-          entries.push_back(vx::make_block_entry(vx::block_entry_code(
+          entries.push_back(vx::make_block_entry(vx::block_form_code(
               stress::turn_code({p, t, c}).c_str())));
     th::write_file("userdata\\block\\自选股3.BLK", vx::encode_block(vx::BLOCK_MAGIC, entries));
   }
@@ -165,7 +166,7 @@ class Stress : public th::HostTest {
     for (int id : ids) {
       int i = id - 1;
       stress::Turn t{i / 10000, i / 100 % 100, i % 100};
-      codes.insert(vx::block_entry_code(stress::turn_code(t).c_str()));
+      codes.insert(vx::block_form_code(stress::turn_code(t).c_str()));
     }
     return codes;
   }

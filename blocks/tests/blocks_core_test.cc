@@ -15,6 +15,7 @@
 #include "blocks/block_file.h"
 #include "blocks/blocks.h"
 #include "blocks/save2blk0.h"
+#include "frame/paths.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 
@@ -66,10 +67,10 @@ TEST(BlockCodec, ParsesWholeEntriesOfAnyImage) {
 }
 
 TEST(BlockCodec, EntryCodesAndMatching) {
-  EXPECT_EQ(block_entry_code("600000"), "SH600000");
-  EXPECT_EQ(block_entry_code("000001"), "SZ000001");
-  EXPECT_EQ(block_entry_code("00700"), "HK00700");
-  EXPECT_EQ(block_entry_code("900901"), "SH900901");  // never B$ in blocks
+  EXPECT_EQ(block_form_code("600000"), "SH600000");
+  EXPECT_EQ(block_form_code("000001"), "SZ000001");
+  EXPECT_EQ(block_form_code("00700"), "HK00700");
+  EXPECT_EQ(block_form_code("900901"), "SH900901");  // never B$ in blocks
 
   BlockEntry e = make_block_entry("HK00700");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&e), 12), entry_bytes("HK00700"));

@@ -16,6 +16,7 @@
 #include "cli/import_block.h"
 #include "cli/import_data.h"
 #include "customdata/store.h"
+#include "frame/paths.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 #include "testhost/call.h"
@@ -172,7 +173,7 @@ TEST_F(Import, DumpCsvOfADataFileOrABlockImportsToTheSameBytes) {
   EXPECT_EQ(read(data12), data_before);
 
   for (const char* code : {"600000", "000001", "00700", "600036"})
-    ASSERT_EQ(vx::add_to_block(block1.c_str(), vx::block_entry_code(code), false).outcome, vx::AddOutcome::kAdded);
+    ASSERT_EQ(vx::add_to_block(block1.c_str(), vx::block_form_code(code), false).outcome, vx::AddOutcome::kAdded);
   std::string block_before = read(block1);
   dumped = cli::dump_bytes(block_before, cli::DumpKind::kBlock, csv);
   remove(block1);

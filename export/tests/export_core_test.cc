@@ -13,6 +13,7 @@
 #include "export/quote_db.h"
 #include "export/save2mt4.h"
 #include "export/tests/log_reader.h"
+#include "frame/paths.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 
@@ -649,9 +650,9 @@ TEST(QuoteText, Forms) {
   EXPECT_EQ(vx::format_fixed(10.5f, 2), "10.50");
   EXPECT_EQ(vx::format_fixed(1234567.6f, 0), "1234568");
   EXPECT_EQ(vx::format_fixed(-3.4e38f, 2).size(), 43u);
-  EXPECT_EQ(vx::security_text("599999"), "SZ599999");
-  EXPECT_EQ(vx::security_text("600000"), "SH600000");
-  EXPECT_EQ(vx::security_text("00700"), "SZ00700");
+  EXPECT_EQ(vx::exchange_form_code("599999"), "SZ599999");
+  EXPECT_EQ(vx::exchange_form_code("600000"), "SH600000");
+  EXPECT_EQ(vx::exchange_form_code("00700"), "SZ00700");
 }
 
 TEST(QuoteStoreChoice, FromTheSettings) {
