@@ -9,39 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/timefmt.h"
-#include "frame/stkinfo.h"
-#if VX_CLI_HAVE_BLOCKS
-#include "blocks/block_file.h"
-#endif
-#if VX_CLI_HAVE_CUSTOMDATA
-#include "customdata/data_file.h"
-#endif
-#if VX_CLI_HAVE_AUTOMATION
 #include "automation/alert_file.h"
-#endif
-#if VX_CLI_HAVE_TRADING
-#include "trading/account_file.h"
-#endif
-#if VX_CLI_HAVE_EXPORT
+#include "blocks/block_file.h"
+#include "cli/timefmt.h"
+#include "customdata/data_file.h"
 #include "export/hst_file.h"
-#endif
-
-#ifndef VX_CLI_HAVE_BLOCKS
-#define VX_CLI_HAVE_BLOCKS 0
-#endif
-#ifndef VX_CLI_HAVE_CUSTOMDATA
-#define VX_CLI_HAVE_CUSTOMDATA 0
-#endif
-#ifndef VX_CLI_HAVE_AUTOMATION
-#define VX_CLI_HAVE_AUTOMATION 0
-#endif
-#ifndef VX_CLI_HAVE_TRADING
-#define VX_CLI_HAVE_TRADING 0
-#endif
-#ifndef VX_CLI_HAVE_EXPORT
-#define VX_CLI_HAVE_EXPORT 0
-#endif
+#include "frame/stkinfo.h"
+#include "trading/account_file.h"
 
 namespace cli {
 namespace {
@@ -65,7 +39,7 @@ std::string fmt(const char* f, ...) {
 }
 
 // The shortest text that reads back as the same float.
-[[maybe_unused]] std::string gf(float v) {
+std::string gf(float v) {
   for (int digits = 6; digits < 9; ++digits) {
     std::string t = fmt("%.*g", digits, v);
     if (static_cast<float>(std::strtod(t.c_str(), nullptr)) == v) return t;
@@ -75,7 +49,7 @@ std::string fmt(const char* f, ...) {
 
 // Doubles that the host or Save2Mt4 widened from floats read best as those
 // floats (7.64, not 7.639999866); any other double keeps every digit.
-[[maybe_unused]] std::string g(double v) {
+std::string g(double v) {
   if (std::isfinite(v) && std::fabs(v) < 3e38 && static_cast<double>(static_cast<float>(v)) == v)
     return gf(static_cast<float>(v));
   for (int digits = 15; digits < 17; ++digits) {
@@ -95,7 +69,7 @@ std::string csv_field(const std::string& s) {
   return out + "\"";
 }
 
-[[maybe_unused]] std::string csv_row(const std::vector<std::string>& fields) {
+std::string csv_row(const std::vector<std::string>& fields) {
   std::string out;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i) out += ',';
@@ -105,7 +79,7 @@ std::string csv_field(const std::string& s) {
 }
 
 // Times of the host's alert and account files are UTC; shown as Beijing time.
-[[maybe_unused]] std::string beijing(int32_t t) { return civil_text(static_cast<int64_t>(t) + 8 * 3600, true); }
+std::string beijing(int32_t t) { return civil_text(static_cast<int64_t>(t) + 8 * 3600, true); }
 
 void damage(DumpResult* r, size_t at, const std::string& why) {
   if (r->damaged_at < 0) {
@@ -115,7 +89,7 @@ void damage(DumpResult* r, size_t at, const std::string& why) {
 }
 
 // Incomplete trailing unit of fixed-size records starting at `first`.
-[[maybe_unused]] bool tail_ok(const Bytes& f, size_t first, size_t unit, DumpResult* r, const char* what) {
+bool tail_ok(const Bytes& f, size_t first, size_t unit, DumpResult* r, const char* what) {
   if (f.size() <= first) return true;
   size_t rest = (f.size() - first) % unit;
   if (rest == 0) return true;
@@ -124,7 +98,7 @@ void damage(DumpResult* r, size_t at, const std::string& why) {
   return false;
 }
 
-[[maybe_unused]] bool printable_code(const std::string& s) {
+bool printable_code(const std::string& s) {
   if (s.empty()) return false;
   for (unsigned char c : s)
     if (c < 0x21 || c > 0x7E) return false;
@@ -133,7 +107,6 @@ void damage(DumpResult* r, size_t at, const std::string& why) {
 
 // ---- block files --------------------------------------------------------
 
-#if VX_CLI_HAVE_BLOCKS
 void dump_block(const Bytes& f, const DumpOptions& o, DumpResult* r) {
   vx::BlockFile blk = vx::parse_block(f.b.data(), f.size());
   if (!blk.has_header) {
@@ -165,11 +138,9 @@ void dump_block(const Bytes& f, const DumpOptions& o, DumpResult* r) {
   }
   tail_ok(f, vx::kBlockHeaderSize, vx::kBlockEntrySize, r, "板块项");
 }
-#endif
 
 // ---- custom data files, numbered float files, FB state --------------------
 
-#if VX_CLI_HAVE_CUSTOMDATA
 void dump_data(const Bytes& f, const DumpOptions& o, DumpResult* r) {
   std::vector<vx::DataRecord> recs = vx::decode_records(f.b.data(), f.size(), f.size());
   size_t n = recs.size();
@@ -236,11 +207,9 @@ void dump_fb(const Bytes& f, const DumpOptions& o, DumpResult* r) {
   else if (f.size() > vx::kFbStateBytes)
     damage(r, vx::kFbStateBytes, fmt("12 字节的状态之后还有 %u 字节", f.size() - vx::kFbStateBytes));
 }
-#endif
 
 // ---- ALERT.DAT -------------------------------------------------------------
 
-#if VX_CLI_HAVE_AUTOMATION
 std::string fixed_text(const char* p, size_t n) {
   size_t len = 0;
   while (len < n && p[len] != '\0') ++len;
@@ -303,11 +272,9 @@ void dump_alert(const Bytes& f, const DumpOptions& o, DumpResult* r) {
   }
   tail_ok(f, head, vx::alert::kRecordSize, r, "历史记录");
 }
-#endif
 
 // ---- investment account files ---------------------------------------------
 
-#if VX_CLI_HAVE_TRADING
 void dump_account(const Bytes& f, const DumpOptions& o, DumpResult* r) {
   if (f.size() < vx::kAccountHeaderSize) {
     damage(r, 0, fmt("文件只有 %u 字节，短于 520 字节的文件头", f.size()));
@@ -342,7 +309,6 @@ void dump_account(const Bytes& f, const DumpOptions& o, DumpResult* r) {
       });
   tail_ok(f, vx::kAccountHeaderSize, vx::kAccountEntrySize, r, "记录");
 }
-#endif
 
 // ---- STKINFO70.DAT / STKINFO60.DAT ----------------------------------------
 
@@ -401,7 +367,6 @@ void dump_stkinfo(const Bytes& f, bool is70, const DumpOptions& o, DumpResult* r
 
 // ---- MetaTrader 4 history files --------------------------------------------
 
-#if VX_CLI_HAVE_EXPORT
 void dump_hst(const Bytes& f, const DumpOptions& o, DumpResult* r) {
   vx::HstFile file;
   if (!vx::decode_hst(f.b.data(), f.size(), &file)) {
@@ -448,7 +413,6 @@ void dump_hst(const Bytes& f, const DumpOptions& o, DumpResult* r) {
   }
   tail_ok(f, vx::kHstHeaderSize, vx::kHstRecordSize, r, "记录");
 }
-#endif
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -510,51 +474,23 @@ DumpKind guess_dump_kind(const std::string& path) {
   return DumpKind::kUnknown;
 }
 
-bool dump_kind_available(DumpKind kind) {
-  switch (kind) {
-    case DumpKind::kBlock: return VX_CLI_HAVE_BLOCKS;
-    case DumpKind::kData:
-    case DumpKind::kFloats:
-    case DumpKind::kFb: return VX_CLI_HAVE_CUSTOMDATA;
-    case DumpKind::kAlert: return VX_CLI_HAVE_AUTOMATION;
-    case DumpKind::kAccount: return VX_CLI_HAVE_TRADING;
-    case DumpKind::kHst: return VX_CLI_HAVE_EXPORT;
-    case DumpKind::kStkinfo70:
-    case DumpKind::kStkinfo60: return true;
-    case DumpKind::kUnknown: break;
-  }
-  return false;
-}
-
 DumpResult dump_bytes(const std::string& bytes, DumpKind kind, const DumpOptions& o) {
   DumpResult r;
   Bytes f{bytes};
-  if (!dump_kind_available(kind)) {
-    r.damaged_at = 0;
-    r.reason = "this build has no decoder for this kind of file";
-    return r;
-  }
   switch (kind) {
-#if VX_CLI_HAVE_BLOCKS
     case DumpKind::kBlock: dump_block(f, o, &r); break;
-#endif
-#if VX_CLI_HAVE_CUSTOMDATA
     case DumpKind::kData: dump_data(f, o, &r); break;
     case DumpKind::kFloats: dump_floats(f, o, &r); break;
     case DumpKind::kFb: dump_fb(f, o, &r); break;
-#endif
-#if VX_CLI_HAVE_AUTOMATION
     case DumpKind::kAlert: dump_alert(f, o, &r); break;
-#endif
-#if VX_CLI_HAVE_TRADING
     case DumpKind::kAccount: dump_account(f, o, &r); break;
-#endif
-#if VX_CLI_HAVE_EXPORT
     case DumpKind::kHst: dump_hst(f, o, &r); break;
-#endif
     case DumpKind::kStkinfo70: dump_stkinfo(f, true, o, &r); break;
     case DumpKind::kStkinfo60: dump_stkinfo(f, false, o, &r); break;
-    default: break;
+    case DumpKind::kUnknown:
+      r.damaged_at = 0;
+      r.reason = "no decoder for this kind of file";
+      break;
   }
   return r;
 }

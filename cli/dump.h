@@ -42,9 +42,6 @@ struct DumpResult {
   std::string reason;         // why (GBK), when damaged_at >= 0
 };
 
-// False for a kind whose subsystem this build leaves out.
-bool dump_kind_available(DumpKind kind);
-
 DumpResult dump_bytes(const std::string& bytes, DumpKind kind, const DumpOptions& o);
 
 }  // namespace cli
