@@ -5,7 +5,11 @@
 // and opening, reading and closing the same file; for LableGet one plain
 // sequential read of the whole file). Each scenario prints one line ending
 // "ratio=R target=1.5", R being the median call over the median floor; the
-// sweeps are repeated and the median of the repeats is reported.
+// sweeps are repeated and the median of the repeats is reported (the same
+// with --full: the whole run takes well under a minute). The block exports
+// get a second line against the file work alone (the floor without the
+// settings reads); LableGet reads no settings, so its floor is its file
+// work already.
 #include <windows.h>
 
 #include <algorithm>
@@ -72,6 +76,15 @@ void report(const char* scenario, const std::vector<Figures>& runs, const char* 
               scenario, kSweep, kRepeats, th::median(calls), th::median(floors), parts, note,
               th::median(ratios), kTarget);
   std::fflush(stdout);
+}
+
+void report_against_file_work(const std::string& sweep, const std::vector<Figures>& runs) {
+  std::vector<double> calls, files;
+  for (const auto& r : runs) {
+    calls.push_back(r.call_us);
+    files.push_back(r.file_us);
+  }
+  th::print_against_file_work(sweep, th::median(calls), th::median(files));
 }
 
 std::string code6(int n) {
@@ -210,7 +223,10 @@ int main() {
     l60.push_back(b.lableget_sweep(th::exe_folder() + "data\\SZ\\STKINFO60.DAT", 0, 10));
   }
   report("save2blk", add, "block=0..5000_entries");
+  const std::string securities = ", " + std::to_string(kSweep) + " securities";
+  report_against_file_work("save2blk, one block growing to 5000 entries" + securities, add);
   report("bknumb", count, "block=5000_entries");
+  report_against_file_work("bknumb, 5000-entry block" + securities, count);
   report("LableGet_70", l70, "records=6000");
   report("LableGet_60", l60, "records=6000_at_10.7MB");
   return 0;
