@@ -83,7 +83,7 @@ trap 'exit 143' TERM
 # ---- the Wine server ---------------------------------------------------------
 
 # Every tool that runs Windows programs on one build shares the prefix's
-# Wine server (tools/host while tools/test runs, say): `start_wineserver`
+# Wine server (tools/host while tools/test runs, say): `ensure_wine_prefix`
 # joins the running server, or starts a persistent one when none runs, and
 # registers the tool as a user; `stop_wineserver` (also run at exit) leaves.
 # A server that one of the tools started is stopped by the last registered
@@ -138,7 +138,7 @@ wineserver_running() {
 # display driver, and a crash "debugger" that exits at once, so a crashing
 # program ends with a failure instead of waiting for a debugger that never
 # comes.
-ensure_wine_prefix() {
+vx_create_wine_prefix() {
   [ -f "$WINEPREFIX/.vx-ready2" ] && return 0
   step "create the Wine prefix" wineboot -i
   step "set Wine's null display driver" \
@@ -151,10 +151,11 @@ ensure_wine_prefix() {
   touch "$WINEPREFIX/.vx-ready2"
 }
 
-# Joins the prefix's Wine server (see above), creates the prefix when it is
-# new, and warms the server, so programs start fast and Wine's service
-# processes do not hold the runner's output open.
-start_wineserver() {
+# Makes the prefix ready for the tool's Windows programs: joins its Wine
+# server (see above), creates the prefix when it is new, and warms the
+# server, so programs start fast and Wine's service processes do not hold
+# the runner's output open.
+ensure_wine_prefix() {
   [ -n "$VX_SERVER_JOINED" ] && return 0
   mkdir -p "$WINEPREFIX"
   vx_server_lock
@@ -173,7 +174,7 @@ start_wineserver() {
   VX_SERVER_JOINED=1
   at_exit stop_wineserver
   # Created under the lock, so two tools on a new build never both do it.
-  ensure_wine_prefix
+  vx_create_wine_prefix
   vx_server_unlock
   step "warm up the Wine server" wine cmd /c exit
 }
