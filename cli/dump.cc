@@ -70,8 +70,6 @@ DumpKind guess_dump_kind(const std::string& path) {
   return DumpKind::kUnknown;
 }
 
-bool dump_kind_available(DumpKind kind) { return kind != DumpKind::kUnknown; }
-
 DumpResult dump_bytes(const std::string& bytes, DumpKind kind, const DumpOptions& o) {
   DumpResult r;
   switch (kind) {

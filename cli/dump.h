@@ -34,9 +34,6 @@ const char* dump_kind_names();
 using DumpOptions = vx::DumpOptions;
 using DumpResult = vx::DumpResult;
 
-// True for every kind but kUnknown: each has its decoder.
-bool dump_kind_available(DumpKind kind);
-
 // Decodes the file with its subsystem's decoder.
 DumpResult dump_bytes(const std::string& bytes, DumpKind kind, const DumpOptions& o);
 

@@ -157,21 +157,29 @@ function(vx_dll_test name)
   endif()
 endfunction()
 
-# libFuzzer target over plain code (native clang build with -DVX_FUZZ=ON).
-# Seeds live in <folder>/fuzz/corpus/<name>/; ctest runs each target briefly
-# on them (new inputs go to the build folder, the seeds stay as committed).
+# libFuzzer target over plain code (native clang build with -DVX_FUZZ=ON),
+# named in the CMakeLists.txt of its subsystem's folder <sub>. One layout in
+# every subsystem: the target's source is <sub>/fuzz/<name>.cc (SOURCES adds
+# others), its seeds are in <sub>/fuzz/corpus/<name>/, and it is built as
+# fuzz/targets/<sub>/<name> in the build folder. ctest runs each target
+# briefly on its seeds (new inputs go to fuzz/work/<name> in the build
+# folder, the seeds stay as committed).
 function(vx_fuzz name)
   if(NOT VX_FUZZ)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  file(RELATIVE_PATH sub ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(${name} fuzz/${name}.cc ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/targets/${sub})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(NOT IS_DIRECTORY ${seeds})
+    message(FATAL_ERROR "fuzz target ${name} has no seeds in ${seeds}")
+  endif()
   set(work ${CMAKE_BINARY_DIR}/fuzz/work/${name})
   file(MAKE_DIRECTORY ${work})
   add_test(NAME fuzz_${name}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace th {
 
@@ -28,6 +29,39 @@ std::string sweep_code(int i) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%06d", 600000 + i);
   return buf;
+}
+
+bool full_run(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--full") == 0) return true;
+  return false;
+}
+
+SweepTimer::SweepTimer(int sweeps, int calls) : calls_(calls), per_call_us_(sweeps) {}
+
+void SweepTimer::round(const std::vector<std::function<void(int)>>& sweeps) {
+  constexpr int kTurn = 50;  // calls of one sweep in a turn
+  const int n = static_cast<int>(per_call_us_.size());
+  std::vector<double> spent(n, 0);
+  int turn = 0;
+  for (int first = 0; first < calls_; first += kTurn, ++turn) {
+    const int last = std::min(calls_, first + kTurn);
+    for (int j = 0; j < n; ++j) {
+      const int k = (turn + j) % n;
+      double t0 = now_us();
+      for (int i = first; i < last; ++i) sweeps[k](i);
+      spent[k] += now_us() - t0;
+    }
+  }
+  for (int k = 0; k < n; ++k) per_call_us_[k].push_back(spent[k] / calls_);
+}
+
+double SweepTimer::median_us(int k) const { return median(per_call_us_[k]); }
+
+void print_against_file_work(const std::string& sweep, double call_us, double file_us) {
+  std::printf("%s, against its file work alone: call=%.1fus file=%.1fus ratio=%.2f target=1.5\n",
+              sweep.c_str(), call_us, file_us, call_us / file_us);
+  std::fflush(stdout);
 }
 
 }  // namespace th

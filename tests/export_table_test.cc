@@ -117,9 +117,7 @@ TEST(ExportTable, VornexNamesAreExactlyTheHostsSymbols) {
   std::set<std::string> built = th::built_vornex_exports();
   ASSERT_FALSE(built.empty());
   EXPECT_EQ(names, built);
-#ifdef VX_EVERY_SUBSYSTEM_BUILT
-  EXPECT_EQ(names, kVornexTable) << "a full build exports every symbol of the table";
-#endif
+  EXPECT_EQ(names, kVornexTable) << "the build exports every symbol of the table";
   // The exports the host resolves are all callable.
   th::Plugin dll(th::vornex_path());
   ASSERT_TRUE(dll.loaded());
@@ -133,7 +131,6 @@ TEST(ExportTable, VornexImportsOnlySystemDlls) {
 }
 
 TEST(ExportTable, QumatExportsSortingAtOrdinalOne) {
-  if (!th::exists("QUMAT.dll")) GTEST_SKIP() << "QUMAT.dll not built";
   PeInfo pe = read_pe(th::qumat_path());
   ASSERT_EQ(pe.exports.size(), 1u);
   EXPECT_EQ(pe.exports[0], "_SORTING@4");

@@ -337,7 +337,7 @@ using SaveData0 = int(__stdcall*)(char*, long, char*, float);
 TEST_F(HostileMatrix, Savedata0WithHostileTexts) {
   th::Plugin vornex(th::vornex_path());
   auto fn = reinterpret_cast<SaveData0>(vornex.symbol("?savedata0@@YGHPADJ0M@Z"));
-  if (!fn) GTEST_SKIP() << "savedata0 not built";
+  ASSERT_NE(fn, nullptr);
   const std::vector<std::string> folders = {"VX", "", "..", "..\\x", "a\\b", "C:x", "中文数据",
                                             std::string(300, 'f')};
   const std::vector<std::string> codes = {"600000", "", "00700", "12345678901234567890", "中国",

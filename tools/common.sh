@@ -1,5 +1,10 @@
-# Shared settings of the tools/ scripts. BUILD_DIR may be set to keep
-# several builds apart (one per developer task, say).
+# Shared settings and helpers of the tools/ scripts. BUILD_DIR may be set to
+# keep several builds apart (one per developer task, say).
+#
+# No tool fails silently: `step` runs a step with its output kept aside and,
+# when it fails, names the step and shows its command and the last lines of
+# its output; any other command that fails under `set -e` is named by the
+# ERR trap set here. Either way the tool exits non-zero.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
@@ -11,34 +16,195 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export LC_ALL=zh_CN.UTF-8
 export TZ=${TZ:-CST-8}
 
-# Creates the Wine prefix on first use: null display driver, and a crash
-# "debugger" that exits at once, so a crashing program ends with a failure
-# instead of waiting for a debugger that never comes.
-ensure_wine_prefix() {
-  if [ ! -f "$WINEPREFIX/.vx-ready2" ]; then
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 </dev/null || true
-    wineserver -w
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
-      /d 'cmd.exe /c exit' /f >/dev/null 2>&1 </dev/null
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f \
-      >/dev/null 2>&1 </dev/null
-    wineserver -w
-    touch "$WINEPREFIX/.vx-ready2"
+TOOL=tools/$(basename "$0")
+# Lines of a failed step's output shown (the whole output stays in a log).
+VX_TAIL_LINES=${VX_TAIL_LINES:-40}
+
+# ---- failures and exit actions ---------------------------------------------
+
+# Prints why the tool stops: the step, the command, its exit status and the
+# last lines of the log of its output (when there is one).
+report_failure() {
+  local name=$1 rc=$2 log=$3
+  shift 3
+  {
+    echo "$TOOL: step \"$name\" failed (exit $rc)"
+    echo "  command: $*"
+    if [ -n "$log" ] && [ -s "$log" ]; then
+      echo "  last lines of its output (all of it in $log):"
+      tail -n "$VX_TAIL_LINES" "$log" | sed 's/^/  | /'
+    fi
+  } >&2
+}
+
+# step NAME CMD [ARGS...]: runs CMD with its output in a log of its own,
+# quiet while it succeeds. When it fails, reports it (above) and ends the
+# tool with the command's exit status; the log stays for a look.
+step() {
+  local name=$1
+  shift
+  mkdir -p "$BUILD_DIR/logs"
+  local log rc=0
+  log=$(mktemp "$BUILD_DIR/logs/${TOOL#tools/}.${name//[^A-Za-z0-9]/_}.XXXXXX")
+  "$@" >"$log" 2>&1 </dev/null || rc=$?
+  if [ $rc -eq 0 ]; then
+    rm -f "$log"
+    return 0
   fi
+  report_failure "$name" "$rc" "$log" "$@"
+  exit "$rc"
 }
 
-# Starts a persistent wineserver and warms it, so test processes start fast
-# and Wine's service processes do not hold the runner's output open.
-start_wineserver() {
-  wineserver -p
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+vx_on_error() {
+  local rc=$1 line=$2 file=$3 cmd=$4
+  # Only where the script asked to stop at failures (not inside set +e),
+  # and once, in the tool's own shell rather than in a subshell.
+  [[ $- == *e* ]] || return 0
+  [ "$BASHPID" = "$$" ] || exit "$rc"
+  echo "$TOOL: failed (exit $rc) at ${file#"$ROOT"/}:$line: $cmd" >&2
+  exit "$rc"
+}
+set -E
+trap 'vx_on_error $? "$LINENO" "${BASH_SOURCE[0]}" "$BASH_COMMAND"' ERR
+
+# at_exit CMD: runs CMD when the tool ends, however it ends (also on
+# Ctrl-C), after the actions registered before it.
+VX_AT_EXIT=()
+at_exit() { VX_AT_EXIT+=("$*"); }
+vx_run_at_exit() {
+  local a
+  trap - ERR
+  for a in "${VX_AT_EXIT[@]}"; do eval "$a" || true; done
+}
+trap vx_run_at_exit EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# ---- the Wine server ---------------------------------------------------------
+
+# Every tool that runs Windows programs on one build shares the prefix's
+# Wine server (tools/host while tools/test runs, say): `ensure_wine_prefix`
+# joins the running server, or starts a persistent one when none runs, and
+# registers the tool as a user; `stop_wineserver` (also run at exit) leaves.
+# A server that one of the tools started is stopped by the last registered
+# tool to leave, so no tool ever stops a server another tool still uses;
+# a server that was running before any tool joined it (started by hand, or
+# left by an interrupted run) is left running. The state lives in
+# $WINEPREFIX/.vx-server: users/<pid> per registered tool, and
+# started-by-tools while the running server is one a tool started; a lock
+# on it keeps one tool at a time joining or leaving.
+VX_SERVER_STATE=$WINEPREFIX/.vx-server
+VX_SERVER_JOINED=
+VX_SERVER_LOCKED=
+
+# Takes the lock (again within one tool: a step that fails while the lock
+# is held leaves through stop_wineserver). The unlock is explicit, so the
+# programs started meanwhile, which inherit the descriptor and may outlive
+# the tool (Wine's service processes), never keep the lock.
+vx_server_lock() {
+  [ -n "$VX_SERVER_LOCKED" ] && return 0
+  mkdir -p "$VX_SERVER_STATE/users"
+  exec {VX_SERVER_LOCK_FD}>"$VX_SERVER_STATE/lock"
+  flock "$VX_SERVER_LOCK_FD"
+  VX_SERVER_LOCKED=1
 }
 
-stop_wineserver() { wineserver -k 2>/dev/null || true; }
+vx_server_unlock() {
+  [ -n "$VX_SERVER_LOCKED" ] || return 0
+  flock -u "$VX_SERVER_LOCK_FD"
+  exec {VX_SERVER_LOCK_FD}>&-
+  VX_SERVER_LOCKED=
+}
+
+# The registered tools that still run (entries of ended ones are dropped).
+vx_server_users() {
+  local f pid
+  for f in "$VX_SERVER_STATE"/users/*; do
+    [ -e "$f" ] || continue
+    pid=${f##*/}
+    if kill -0 "$pid" 2>/dev/null; then echo "$pid"; else rm -f "$f"; fi
+  done
+}
+
+# True while a Wine server of the prefix runs (it holds its lock, so a
+# `wineserver -w` keeps waiting).
+wineserver_running() {
+  local rc=0
+  timeout 1 wineserver -w </dev/null >/dev/null 2>&1 || rc=$?
+  [ $rc -eq 124 ]
+}
+
+# Creates the Wine prefix on first use (with the server running): null
+# display driver, and a crash "debugger" that exits at once, so a crashing
+# program ends with a failure instead of waiting for a debugger that never
+# comes.
+vx_create_wine_prefix() {
+  [ -f "$WINEPREFIX/.vx-ready2" ] && return 0
+  step "create the Wine prefix" wineboot -i
+  step "set Wine's null display driver" \
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+  step "set Wine's crash debugger" \
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+    /d 'cmd.exe /c exit' /f
+  step "set Wine's crash debugger to start alone" \
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f
+  touch "$WINEPREFIX/.vx-ready2"
+}
+
+# Makes the prefix ready for the tool's Windows programs: joins its Wine
+# server (see above), creates the prefix when it is new, and warms the
+# server, so programs start fast and Wine's service processes do not hold
+# the runner's output open.
+ensure_wine_prefix() {
+  [ -n "$VX_SERVER_JOINED" ] && return 0
+  mkdir -p "$WINEPREFIX"
+  vx_server_lock
+  local rc=0 users log=$VX_SERVER_STATE/start.$$.log
+  users=$(vx_server_users)
+  # Exit status 2: a server of the prefix runs already.
+  wineserver -p </dev/null >"$log" 2>&1 || rc=$?
+  case $rc in
+    0) touch "$VX_SERVER_STATE/started-by-tools" ;;
+    2) [ -n "$users" ] || rm -f "$VX_SERVER_STATE/started-by-tools" ;;
+    *) report_failure "start the Wine server" "$rc" "$log" wineserver -p
+       exit "$rc" ;;
+  esac
+  rm -f "$log"
+  : >"$VX_SERVER_STATE/users/$$"
+  VX_SERVER_JOINED=1
+  at_exit stop_wineserver
+  # Created under the lock, so two tools on a new build never both do it.
+  vx_create_wine_prefix
+  vx_server_unlock
+  step "warm up the Wine server" wine cmd /c exit
+}
+
+# Leaves the server; the last tool to leave stops a server a tool started.
+stop_wineserver() {
+  [ -n "$VX_SERVER_JOINED" ] || return 0
+  VX_SERVER_JOINED=
+  vx_server_lock
+  rm -f "$VX_SERVER_STATE/users/$$"
+  if [ -z "$(vx_server_users)" ] && [ -e "$VX_SERVER_STATE/started-by-tools" ]; then
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    rm -f "$VX_SERVER_STATE/started-by-tools"
+  fi
+  vx_server_unlock
+}
+
+# ---- build -------------------------------------------------------------------
+
+bootstrap() { step "install the packages (tools/bootstrap)" "$ROOT/tools/bootstrap"; }
 
 configure_cross() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release ${VX_SUBSYSTEMS:+"-DVX_SUBSYSTEMS=$VX_SUBSYSTEMS"} "$@" >/dev/null
+  step "configure the Windows build" cmake -S "$ROOT" -B "$BUILD_DIR" \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+# build_cross [TARGET...]: builds the Windows build (every target when none
+# is named), quiet while it succeeds.
+build_cross() {
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  step "build${1:+ $*}" cmake --build "$BUILD_DIR" -j "$JOBS" "${targets[@]}"
 }

@@ -1,7 +1,8 @@
-// Whole-market sweep of almtime: 5,000 calls, each for another security, on
-// a 240-bar minute series, against an ALERT.DAT of 10 kinds and 4,000
-// records. almtime reads no settings, so the floor is opening, reading and
-// closing the same alert file with plain Win32 calls.
+// Whole-market sweep of almtime: 5,000 calls (1,000 without --full), each
+// for another security, on a 240-bar minute series, against an ALERT.DAT of
+// 10 kinds and 4,000 records. almtime reads no settings, so the floor is
+// its file work alone: opening, reading and closing the same alert file
+// with plain Win32 calls.
 #include <windows.h>
 
 #include <algorithm>
@@ -18,9 +19,7 @@
 
 namespace {
 
-constexpr int kCalls = 5000;
 constexpr int kRecords = 4000;
-constexpr int kRuns = 9;
 constexpr int kBars = 240;
 
 // 4,000 alerts over 1,000 securities of the sweep, spread over the day.
@@ -48,7 +47,10 @@ bool floor_call(const std::string& path, std::vector<char>& buf) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool full = th::full_run(argc, argv);
+  const int kCalls = full ? 5000 : 1000;
+  const int kRuns = full ? 9 : 5;
   th::reset_host_dir();
   const int32_t first_bar = static_cast<int32_t>(th::utc(2024, 1, 2, 9, 30));
   std::string bytes = alert_dat(first_bar);
@@ -87,17 +89,11 @@ int main() {
     return 1;
   }
 
-  std::vector<double> call_us, floor_us;
+  th::SweepTimer t(2, kCalls);
   for (int run = 0; run < kRuns; ++run) {
-    double t0 = th::now_us();
-    for (int i = 0; i < kCalls; ++i) almtime(records[i]);
-    double t1 = th::now_us();
-    for (int i = 0; i < kCalls; ++i) floor_call(path, buf);
-    double t2 = th::now_us();
-    call_us.push_back((t1 - t0) / kCalls);
-    floor_us.push_back((t2 - t1) / kCalls);
+    t.round({[&](int i) { almtime(records[i]); }, [&](int) { floor_call(path, buf); }});
   }
-  double c = th::median(call_us), f = th::median(floor_us);
+  double c = t.median_us(0), f = t.median_us(1);
   std::printf("almtime sweep: %d calls, %d-record ALERT.DAT (%zu bytes), %d-bar minute series, "
               "%d securities with alerts, %d minutes marked; median %.1f us/call, floor %.1f "
               "us/call (open/read/close) ratio=%.2f target=1.5\n",

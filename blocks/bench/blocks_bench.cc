@@ -5,7 +5,12 @@
 // and opening, reading and closing the same file; for LableGet one plain
 // sequential read of the whole file). Each scenario prints one line ending
 // "ratio=R target=1.5", R being the median call over the median floor; the
-// sweeps are repeated and the median of the repeats is reported.
+// sweeps are repeated 3 times and the median of the repeats is reported.
+// Without --full, save2blk grows its block once, and bknumb and LableGet
+// take 1,000 of the securities, spread over the block and the files. The
+// block exports get a second line against the file work alone (the floor
+// without the settings reads); LableGet reads no settings, so its floor is
+// its file work already.
 #include <windows.h>
 
 #include <algorithm>
@@ -21,8 +26,10 @@
 
 namespace {
 
-constexpr int kSweep = 5000;
+constexpr int kSweep = 5000;  // securities of the market, entries of the block
 constexpr int kRepeats = 3;
+int g_save_repeats = kRepeats;  // of save2blk, which grows the block
+int g_calls = kSweep;           // of bknumb and LableGet
 constexpr double kTarget = 1.5;
 
 std::string ini_path() { return th::exe_folder() + "VORNEX.ini"; }
@@ -55,7 +62,7 @@ struct Figures {
   double settings_us = 0, file_us = 0;  // the floor's two parts, where it has both
 };
 
-void report(const char* scenario, const std::vector<Figures>& runs, const char* note) {
+void report(const char* scenario, int sweep_calls, const std::vector<Figures>& runs, const char* note) {
   std::vector<double> calls, floors, ratios, settings, files;
   for (const auto& r : runs) {
     calls.push_back(r.call_us);
@@ -69,9 +76,18 @@ void report(const char* scenario, const std::vector<Figures>& runs, const char* 
     std::snprintf(parts, sizeof parts, " (settings_us=%.1f file_us=%.1f)", th::median(settings),
                   th::median(files));
   std::printf("%-12s calls=%d runs=%d call_us=%.1f floor_us=%.1f%s %s ratio=%.2f target=%.1f\n",
-              scenario, kSweep, kRepeats, th::median(calls), th::median(floors), parts, note,
-              th::median(ratios), kTarget);
+              scenario, sweep_calls, static_cast<int>(runs.size()), th::median(calls), th::median(floors),
+              parts, note, th::median(ratios), kTarget);
   std::fflush(stdout);
+}
+
+void report_against_file_work(const std::string& sweep, const std::vector<Figures>& runs) {
+  std::vector<double> calls, files;
+  for (const auto& r : runs) {
+    calls.push_back(r.call_us);
+    files.push_back(r.file_us);
+  }
+  th::print_against_file_work(sweep, th::median(calls), th::median(files));
 }
 
 std::string code6(int n) {
@@ -136,11 +152,11 @@ class Bench {
     return {th::median(calls), th::median(floors), th::median(settings), th::median(files)};
   }
 
-  // bknumb of block 1 (5,000 entries) from 5,000 securities.
+  // bknumb of block 1 (5,000 entries) from g_calls securities.
   Figures bknumb_sweep() {
     const std::string blk = th::exe_folder() + "userdata\\block\\自选股1.BLK";
     std::vector<double> calls, floors, settings, files;
-    for (int i = 0; i < kSweep; ++i) {
+    for (int i = 0; i < g_calls; ++i) {
       floors.push_back(block_floor(blk, &settings, &files));
       th::Call c(bars_);
       c.code(th::sweep_code(i)).number(1);
@@ -156,18 +172,18 @@ class Bench {
     return {th::median(calls), th::median(floors), th::median(settings), th::median(files)};
   }
 
-  // LableGet for 5,000 securities spread over the file's 6,000 records.
+  // LableGet for g_calls securities spread over the file's 6,000 records.
   // Floor: one plain sequential read of the whole file (every `floor_every`
   // calls, the file being large).
   Figures lableget_sweep(const std::string& file, int first_code, int floor_every) {
     std::vector<double> calls, floors;
-    for (int i = 0; i < kSweep; ++i) {
+    for (int i = 0; i < g_calls; ++i) {
       if (i % floor_every == 0) {
         double t0 = th::now_us();
         plain_read(file, read_buf);
         floors.push_back(th::now_us() - t0);
       }
-      int record = static_cast<int>(static_cast<long long>(i) * 6000 / kSweep);
+      int record = static_cast<int>(static_cast<long long>(i) * 6000 / g_calls);
       th::Call c(bars_);
       c.code(code6(first_code + record));
       double t2 = th::now_us();
@@ -189,7 +205,11 @@ class Bench {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (!th::full_run(argc, argv)) {
+    g_save_repeats = 1;
+    g_calls = 1000;
+  }
   th::reset_host_dir();
   th::make_dirs("userdata\\block");
   // A settings file as users keep one: the roots and a few block names.
@@ -204,14 +224,18 @@ int main() {
   }
   std::vector<Figures> add, count, l70, l60;
   for (int r = 0; r < kRepeats; ++r) {
-    add.push_back(b.save2blk_sweep());
+    if (r < g_save_repeats) add.push_back(b.save2blk_sweep());
     count.push_back(b.bknumb_sweep());
     l70.push_back(b.lableget_sweep(th::exe_folder() + "data\\SH\\STKINFO70.DAT", 600000, 1));
     l60.push_back(b.lableget_sweep(th::exe_folder() + "data\\SZ\\STKINFO60.DAT", 0, 10));
   }
-  report("save2blk", add, "block=0..5000_entries");
-  report("bknumb", count, "block=5000_entries");
-  report("LableGet_70", l70, "records=6000");
-  report("LableGet_60", l60, "records=6000_at_10.7MB");
+  report("save2blk", kSweep, add, "block=0..5000_entries");
+  report_against_file_work("save2blk, one block growing to 5000 entries, " + std::to_string(kSweep) +
+                               " securities",
+                           add);
+  report("bknumb", g_calls, count, "block=5000_entries");
+  report_against_file_work("bknumb, 5000-entry block, " + std::to_string(g_calls) + " securities", count);
+  report("LableGet_70", g_calls, l70, "records=6000");
+  report("LableGet_60", g_calls, l60, "records=6000_at_10.7MB");
   return 0;
 }

@@ -91,7 +91,7 @@ class Samples : public th::HostTest {
 // change nothing, and a key taken in by removing its ';' is read (its
 // Chinese section and value included).
 TEST_F(Samples, VornexIniChangesNothingUntilAKeyIsTakenIn) {
-  if (!dll.fn("_save2blk@4")) GTEST_SKIP() << "this build has no save2blk";
+  ASSERT_NE(dll.fn("_save2blk@4"), nullptr);
   std::string ini = sample("VORNEX.ini");
   ASSERT_FALSE(ini.empty());
   th::make_dirs("userdata\\block");
@@ -126,7 +126,7 @@ class Chart : public th::HostTest {
 };
 
 TEST_F(Chart, TrendLineMarksSitOnThePivotBarsTheExportMarked) {
-  if (!dll.fn("_Tline@4")) GTEST_SKIP() << "this build has no Tline";
+  ASSERT_NE(dll.fn("_Tline@4"), nullptr);
   std::vector<float> closes;
   for (int i = 0; i < 120; ++i) closes.push_back(20 + 3 * std::sin(i * 0.31f) - i * 0.02f);
   th::Call c(th::daily_bars(th::utc(2024, 1, 2), closes));

@@ -122,22 +122,17 @@ TEST(Dump, EachKindDecodesItsRecords) {
        {"版本 400", "符号 SH600000", "周期 1440 分钟", "小数位 2", "3 条记录", "2024-01-02 00:00:00", "10.07", "190478", "（结束记录）"}},
   };
   for (const Case& c : cases) {
-    if (!cli::dump_kind_available(c.kind)) continue;  // subsystem left out of this build
     cli::DumpResult r = dump(c.bytes, c.kind, false, c.code);
     EXPECT_EQ(r.damaged_at, -1) << c.what << ": " << r.reason;
     for (const std::string& s : c.shows) EXPECT_TRUE(has(r.text, s)) << c.what << " lacks " << s << "\n" << r.text;
   }
   // A code filter shows only that security.
-  if (!cli::dump_kind_available(DumpKind::kAccount)) return;
   EXPECT_FALSE(has(dump(stkinfo70(2, 2), DumpKind::kStkinfo70, false, "600004").text, "600000 "));
   EXPECT_TRUE(has(dump(stkinfo70(2, 2), DumpKind::kStkinfo70, false, "000002").text, "没有代码 000002"));
   EXPECT_FALSE(has(dump(account_file(), DumpKind::kAccount, false, "6000").text, "000001"));
 }
 
 TEST(Dump, CsvHasAHeaderAndOneRowPerRecord) {
-  if (!cli::dump_kind_available(DumpKind::kData) || !cli::dump_kind_available(DumpKind::kBlock) ||
-      !cli::dump_kind_available(DumpKind::kHst))
-    GTEST_SKIP() << "a subsystem is left out of this build";
   cli::DumpResult r = dump(data_file(), DumpKind::kData, true);
   EXPECT_EQ(r.text,
             "index,day,date,value\n1,1704153600,2024-01-02,9.95\n2,1704240000,2024-01-03,10.05\n"
@@ -191,7 +186,6 @@ TEST(Dump, DamageIsReportedAtTheOffsetWhereTheFileStopsMakingSense) {
       {"hst shorter than its header", std::string(100, '\0'), DumpKind::kHst, 0, ""},
   };
   for (const Case& c : cases) {
-    if (!cli::dump_kind_available(c.kind)) continue;
     cli::DumpResult r = dump(c.bytes, c.kind);
     EXPECT_EQ(r.damaged_at, c.at) << c.what << ": " << r.reason;
     EXPECT_FALSE(r.reason.empty()) << c.what;
@@ -210,7 +204,6 @@ TEST(Dump, EveryPrefixOfAValidFileDecodesOrReportsDamageInsideIt) {
                {hst_file(), DumpKind::kHst},       {Writer().i32(1709251200).i32(1).f32(2).b, DumpKind::kFb},
                {stkinfo70(2, 2), DumpKind::kStkinfo70}};
   for (const Case& c : cases) {
-    if (!cli::dump_kind_available(c.kind)) continue;
     for (size_t n = 0; n <= c.bytes.size(); n += (n < 700 ? 1 : 37)) {
       for (bool csv : {false, true}) {
         cli::DumpResult r = dump(c.bytes.substr(0, n), c.kind, csv);
@@ -229,7 +222,6 @@ TEST(Dump, CorruptedBytesAnywhereNeverLeadOutsideTheFile) {
                {hst_file(), DumpKind::kHst},         {stkinfo70(2, 2), DumpKind::kStkinfo70},
                {Writer().i32(1709251200).i32(1).f32(2).b, DumpKind::kFb}};
   for (const Case& c : cases) {
-    if (!cli::dump_kind_available(c.kind)) continue;
     // Counts, kinds and sizes live in the first bytes; records further on.
     for (size_t at = 0; at < c.bytes.size(); at += (at < 700 ? 1 : 101)) {
       for (unsigned char v : {0x00, 0x7F, 0xFF}) {

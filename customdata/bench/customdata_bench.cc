@@ -1,9 +1,10 @@
-// Whole-market sweeps of the custom data store: 5,000 calls, each for
-// another security, through VORNEX.dll's export table. Each scenario prints
-// the median time per call over repeated sweeps, the floor (what the call
-// cannot avoid, done with plain Win32 calls: the settings keys it reads
-// through the profile-string reader, and opening, reading and closing the
-// same data file), and their ratio.
+// Whole-market sweeps of the custom data store: 5,000 calls (1,000 without
+// --full), each for another security, through VORNEX.dll's export table.
+// Each scenario prints the median time per call over repeated sweeps, the
+// floor (what the call cannot avoid, done with plain Win32 calls: the
+// settings keys it reads through the profile-string reader, and opening,
+// reading and closing the same data file), and their ratio; then a second
+// line against the file work alone (the floor without the settings reads).
 #include <windows.h>
 
 #include <algorithm>
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int kSecurities = 5000;
-constexpr int kRuns = 9;
+int g_securities = 5000;
+int g_runs = 9;
 constexpr double kTarget = 1.5;
 const int64_t kFirstDay = th::utc(2023, 1, 3);
 
@@ -28,13 +29,13 @@ std::string g_host;  // the host folder, with its backslash
 std::string code_of(int i) {
   char b[8];
   // Half Shanghai, half Shenzhen codes.
-  std::snprintf(b, sizeof b, "%06d", i < kSecurities / 2 ? 600000 + i : 1 + i);
+  std::snprintf(b, sizeof b, "%06d", i < g_securities / 2 ? 600000 + i : 1 + i);
   return b;
 }
 
 std::string data_file(const char* set_folder, int i) {
   std::string c = code_of(i);
-  return g_host + "userdata\\SelfData\\" + set_folder + "\\" + (i < kSecurities / 2 ? "SH" : "SZ") + c + ".dat";
+  return g_host + "userdata\\SelfData\\" + set_folder + "\\" + (i < g_securities / 2 ? "SH" : "SZ") + c + ".dat";
 }
 
 void write_bytes(const std::string& path, const std::string& bytes) {
@@ -53,22 +54,6 @@ std::string records(int n, int64_t first_day) {
     std::memcpy(&out[k * 8 + 4], &v, 4);
   }
   return out;
-}
-
-// Times one sweep of the calls and one of the floor, per security. Every
-// other run measures the floor first, so a drift of the machine's speed
-// weighs on both alike.
-template <class Calls, class Floor>
-void sweep_pair(int run, Calls calls, Floor floor, std::vector<double>* call_us,
-                std::vector<double>* floor_us) {
-  call_us->push_back(0);
-  floor_us->push_back(0);
-  for (int k = 0; k < 2; ++k) {
-    bool call_now = (k == 0) == (run % 2 == 0);
-    double t0 = th::now_us();
-    if (call_now) calls(); else floor();
-    (call_now ? call_us : floor_us)->back() = (th::now_us() - t0) / kSecurities;
-  }
 }
 
 // The settings keys a numbered data set costs: the root and the set's name.
@@ -90,15 +75,23 @@ void open_read_close(const std::string& path, DWORD want, LONG from_end, char* b
   CloseHandle(h);
 }
 
-void report(const char* name, const std::vector<double>& call_us, const std::vector<double>& floor_us) {
-  double c = th::median(call_us), f = th::median(floor_us);
-  std::printf("%s: call=%.1fus floor=%.1fus ratio=%.2f target=%.1f\n", name, c, f, c / f, kTarget);
-  std::fflush(stdout);
+// The sweeps timed: the calls, their floor, and the floor's file work alone.
+enum Sweep { kCall, kFloor, kFile };
+
+void report(const std::string& name, const th::SweepTimer& t) {
+  double c = t.median_us(kCall), f = t.median_us(kFloor);
+  std::printf("%s: call=%.1fus floor=%.1fus ratio=%.2f target=%.1f\n", name.c_str(), c, f, c / f, kTarget);
+  th::print_against_file_work(name, c, t.median_us(kFile));
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (!th::full_run(argc, argv)) {
+    g_securities = 1000;
+    g_runs = 5;
+  }
+  const int n = g_securities;
   g_host = th::exe_folder();
   th::Plugin dll(th::vornex_path());
   if (!dll.loaded()) {
@@ -118,50 +111,46 @@ int main() {
   DeleteFileA((g_host + "VORNEX.log").c_str());
 
   std::vector<std::string> codes;
-  for (int i = 0; i < kSecurities; ++i) codes.push_back(code_of(i));
+  for (int i = 0; i < n; ++i) codes.push_back(code_of(i));
   std::vector<std::string> paths12, paths13;
-  for (int i = 0; i < kSecurities; ++i) {
+  for (int i = 0; i < n; ++i) {
     paths12.push_back(data_file("DATA12", i));
     paths13.push_back(data_file("DATA13", i));
   }
   const std::string year = records(250, kFirstDay);
   const std::string long_file = records(4000, kFirstDay - 3750LL * 86400);
-  for (int i = 0; i < kSecurities; ++i) write_bytes(paths13[i], long_file);
+  for (int i = 0; i < n; ++i) write_bytes(paths13[i], long_file);
   char buf[32000];
 
   // savedata, set 12, 250-day files: a sweep stores the next day for every
   // security (an append), a second sweep on the same day replaces it.
   std::vector<float> closes(250, 10.0f);
   for (const char* mode : {"append", "same-day"}) {
-    std::vector<double> call_us, floor_us;
-    for (int run = 0; run < kRuns; ++run) {
-      for (int i = 0; i < kSecurities; ++i) write_bytes(paths12[i], year);
+    th::SweepTimer t(3, n);
+    for (int run = 0; run < g_runs; ++run) {
+      for (int i = 0; i < n; ++i) write_bytes(paths12[i], year);
       int64_t last_day = kFirstDay + 250LL * 86400;
       th::Call c(th::daily_bars(last_day - 249LL * 86400, closes));
       c.series(std::vector<float>(250, 3.5f)).arg2(12);
       if (std::strcmp(mode, "same-day") == 0) {
-        for (int i = 0; i < kSecurities; ++i) {
+        for (int i = 0; i < n; ++i) {
           c.code(codes[i]);
           dll.call("_savedata@4", c.record());
         }
         c.series(std::vector<float>(250, 4.5f));
       }
-      auto calls = [&] {
-        for (int i = 0; i < kSecurities; ++i) {
-          c.code(codes[i]);
-          dll.call("_savedata@4", c.record());
-        }
+      auto call = [&](int i) {
+        c.code(codes[i]);
+        dll.call("_savedata@4", c.record());
       };
-      auto floor = [&] {
-        for (int i = 0; i < kSecurities; ++i) {
-          read_keys(ini.c_str(), "12");
-          open_read_close(paths12[i], 8, 8, buf);
-        }
+      auto floor = [&](int i) {
+        read_keys(ini.c_str(), "12");
+        open_read_close(paths12[i], 8, 8, buf);
       };
-      sweep_pair(run, calls, floor, &call_us, &floor_us);
+      auto file = [&](int i) { open_read_close(paths12[i], 8, 8, buf); };
+      t.round({call, floor, file});
     }
-    std::string name = std::string("savedata set 12, 250-day files, ") + mode + ", 5000 securities";
-    report(name.c_str(), call_us, floor_us);
+    report(std::string("savedata set 12, 250-day files, ") + mode + ", " + std::to_string(n) + " securities", t);
   }
 
   // readdata of 4,000-record files onto 250 daily bars. Reading 4000
@@ -171,44 +160,42 @@ int main() {
   const std::string short_file = records(3999, kFirstDay - 3749LL * 86400);
   CreateDirectoryA((g_host + "userdata\\SelfData\\DATA14").c_str(), nullptr);
   std::vector<std::string> paths14;
-  for (int i = 0; i < kSecurities; ++i) {
+  for (int i = 0; i < n; ++i) {
     paths14.push_back(data_file("DATA14", i));
     write_bytes(paths14[i], short_file);
   }
   for (int set : {13, 14}) {
-    std::vector<double> call_us, floor_us, log_us;
+    th::SweepTimer t(3, n);
+    std::vector<double> log_us;
     th::Call c(th::daily_bars(kFirstDay, closes));
     c.series(std::vector<float>(250, 0.0f)).arg2(static_cast<float>(set));
     const std::vector<std::string>& paths = set == 13 ? paths13 : paths14;
     const char* key = set == 13 ? "13" : "14";
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < g_runs; ++run) {
       DeleteFileA((g_host + "VORNEX.log").c_str());
-      auto calls = [&] {
-        for (int i = 0; i < kSecurities; ++i) {
-          c.code(codes[i]);
-          dll.call("_readdata@4", c.record());
-        }
+      auto call = [&](int i) {
+        c.code(codes[i]);
+        dll.call("_readdata@4", c.record());
       };
-      auto floor = [&] {
-        for (int i = 0; i < kSecurities; ++i) {
-          read_keys(ini.c_str(), key);
-          open_read_close(paths[i], sizeof buf, 0, buf);
-        }
+      auto floor = [&](int i) {
+        read_keys(ini.c_str(), key);
+        open_read_close(paths[i], sizeof buf, 0, buf);
       };
-      sweep_pair(run, calls, floor, &call_us, &floor_us);
+      auto file = [&](int i) { open_read_close(paths[i], sizeof buf, 0, buf); };
+      t.round({call, floor, file});
       double t2 = th::now_us();
-      for (int i = 0; i < kSecurities; ++i) {
+      for (int i = 0; i < n; ++i) {
         FILE* f = std::fopen("VORNEX.log", "a+t");
         std::fputs("\n26-01-01 00:00:00 -> readdata1 ...\n", f);
         std::fclose(f);
       }
       double t3 = th::now_us();
-      log_us.push_back((t3 - t2) / kSecurities);
+      log_us.push_back((t3 - t2) / n);
     }
     std::printf("(one log entry with plain calls: %.1fus)\n", th::median(log_us));
-    std::string name = "readdata set " + std::to_string(set) + ", " + (set == 13 ? "4000" : "3999") +
-                       "-record files, daily bars, 5000 securities";
-    report(name.c_str(), call_us, floor_us);
+    report("readdata set " + std::to_string(set) + ", " + (set == 13 ? "4000" : "3999") +
+               "-record files, daily bars, " + std::to_string(n) + " securities",
+           t);
   }
   return 0;
 }

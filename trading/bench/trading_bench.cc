@@ -1,8 +1,10 @@
-// Whole-market sweep of Trade: 5,000 calls, each for another security,
-// against one account file of 2,000 entries, on 250 day bars. The floor is
-// what a call cannot avoid, done with plain Win32 calls: the two settings
-// keys it reads through the profile-string reader (INV_PATH and the
-// account's file name) and opening, reading and closing the account file.
+// Whole-market sweep of Trade: 5,000 calls (1,000 without --full), each for
+// another security, against one account file of 2,000 entries, on 250 day
+// bars. The floor is what a call cannot avoid, done with plain Win32 calls:
+// the two settings keys it reads through the profile-string reader
+// (INV_PATH and the account's file name) and opening, reading and closing
+// the account file. A second line sets the calls against that file work
+// alone.
 #include <windows.h>
 
 #include <algorithm>
@@ -18,9 +20,7 @@
 
 namespace {
 
-constexpr int kCalls = 5000;
 constexpr int kEntries = 2000;
-constexpr int kRuns = 9;
 
 // 2,000 entries over 500 securities of the sweep, 4 each, in time order.
 std::string account_file(int64_t first_day) {
@@ -69,7 +69,10 @@ bool floor_call(const std::string& ini, const std::string& host, std::vector<cha
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool full = th::full_run(argc, argv);
+  const int kCalls = full ? 5000 : 1000;
+  const int kRuns = full ? 9 : 5;
   th::reset_host_dir();
   const std::string host = th::exe_folder();
   const std::string ini = host + "VORNEX.ini";
@@ -110,31 +113,22 @@ int main() {
     return 1;
   }
 
-  // Runs of the calls and of the floor alternate, so a slower moment of the
-  // machine weighs on both alike.
+  // The calls, the floor and its two parts, timed round after round.
   const std::string path = floor_settings(ini, host);
-  std::vector<double> call_us, floor_us, settings_us, file_us;
+  th::SweepTimer t(4, kCalls);
   for (int run = 0; run < kRuns; ++run) {
-    double t0 = th::now_us();
-    for (int i = 0; i < kCalls; ++i) trade(records[i]);
-    double t1 = th::now_us();
-    for (int i = 0; i < kCalls; ++i) floor_call(ini, host, buf);
-    double t2 = th::now_us();
-    for (int i = 0; i < kCalls; ++i) floor_settings(ini, host);
-    double t3 = th::now_us();
-    for (int i = 0; i < kCalls; ++i) floor_file(path, buf);
-    double t4 = th::now_us();
-    call_us.push_back((t1 - t0) / kCalls);
-    floor_us.push_back((t2 - t1) / kCalls);
-    settings_us.push_back((t3 - t2) / kCalls);
-    file_us.push_back((t4 - t3) / kCalls);
+    t.round({[&](int i) { trade(records[i]); }, [&](int) { floor_call(ini, host, buf); },
+             [&](int) { floor_settings(ini, host); }, [&](int) { floor_file(path, buf); }});
   }
-  double c = th::median(call_us), f = th::median(floor_us);
-  std::printf("Trade floor parts: settings %.1f us/call, account file %.1f us/call\n",
-              th::median(settings_us), th::median(file_us));
+  double c = t.median_us(0), f = t.median_us(1), file = t.median_us(3);
+  std::printf("Trade floor parts: settings %.1f us/call, account file %.1f us/call\n", t.median_us(2),
+              file);
   std::printf("Trade sweep: %d calls, %d-entry account file, 250 day bars, %d bars booked; "
               "median %.1f us/call, floor %.1f us/call (2 profile strings + open/read/close) "
               "ratio=%.2f target=1.5\n",
               kCalls, kEntries, booked, c, f, c / f);
+  th::print_against_file_work("Trade sweep, " + std::to_string(kEntries) + "-entry account file, " +
+                                  std::to_string(kCalls) + " securities",
+                              c, file);
   return 0;
 }
