@@ -12,39 +12,43 @@ namespace {
 // and a writer never blocks the host's own reading.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-OVERLAPPED at_offset(int64_t offset) {
-  OVERLAPPED o{};
-  o.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
-  o.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
-  return o;
-}
-
 class WindowsFile : public EnvFile {
  public:
   explicit WindowsFile(HANDLE h) : h_(h) {}
   ~WindowsFile() override { Close(); }
 
+  // Reads and writes go through the handle's own position, moved only when
+  // the offset asked for is not where the last transfer ended: a transfer
+  // given its offset (OVERLAPPED) costs ten plain ones under Wine.
   size_t ReadAt(int64_t offset, void* data, size_t n) override {
-    if (h_ == INVALID_HANDLE_VALUE || offset < 0) return 0;
+    if (!at(offset)) return 0;
     size_t done = 0;
     while (done < n) {
-      OVERLAPPED o = at_offset(offset + static_cast<int64_t>(done));
       DWORD want = static_cast<DWORD>(n - done), got = 0;
-      if (!ReadFile(h_, static_cast<char*>(data) + done, want, &got, &o) || got == 0) break;
+      if (!ReadFile(h_, static_cast<char*>(data) + done, want, &got, nullptr)) {
+        pos_ = -1;
+        break;
+      }
+      if (got == 0) break;
       done += got;
     }
+    if (pos_ >= 0) pos_ += static_cast<int64_t>(done);
     return done;
   }
 
   size_t WriteAt(int64_t offset, const void* data, size_t n) override {
-    if (h_ == INVALID_HANDLE_VALUE || offset < 0) return 0;
+    if (!at(offset)) return 0;
     size_t done = 0;
     while (done < n) {
-      OVERLAPPED o = at_offset(offset + static_cast<int64_t>(done));
       DWORD want = static_cast<DWORD>(n - done), put = 0;
-      if (!WriteFile(h_, static_cast<const char*>(data) + done, want, &put, &o) || put == 0) break;
+      if (!WriteFile(h_, static_cast<const char*>(data) + done, want, &put, nullptr)) {
+        pos_ = -1;
+        break;
+      }
+      if (put == 0) break;
       done += put;
     }
+    if (pos_ >= 0) pos_ += static_cast<int64_t>(done);
     return done;
   }
 
@@ -55,10 +59,10 @@ class WindowsFile : public EnvFile {
   }
 
   bool Truncate(int64_t size) override {
-    if (h_ == INVALID_HANDLE_VALUE || size < 0) return false;
-    LARGE_INTEGER to;
-    to.QuadPart = size;
-    return SetFilePointerEx(h_, to, nullptr, FILE_BEGIN) && SetEndOfFile(h_);
+    if (!at(size)) return false;
+    if (SetEndOfFile(h_)) return true;
+    pos_ = -1;
+    return false;
   }
 
   bool Close() override {
@@ -69,7 +73,23 @@ class WindowsFile : public EnvFile {
   }
 
  private:
+  // Puts the handle's position at offset; false (position unknown) when it
+  // cannot be.
+  bool at(int64_t offset) {
+    if (h_ == INVALID_HANDLE_VALUE || offset < 0) return false;
+    if (offset == pos_) return true;
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    if (!SetFilePointerEx(h_, to, nullptr, FILE_BEGIN)) {
+      pos_ = -1;
+      return false;
+    }
+    pos_ = offset;
+    return true;
+  }
+
   HANDLE h_;
+  int64_t pos_ = 0;  // where the handle's position is; -1 when unknown
 };
 
 class WindowsLock : public EnvLock {
