@@ -7,14 +7,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frame/env.h"
+#include "frame/lock_table.h"
 
 namespace vx {
 namespace {
@@ -67,53 +66,37 @@ class PosixFile : public EnvFile {
   int fd_;
 };
 
-// Locks of one process by path (native builds run their tests in one
-// process): a path is held by one thread at a time, as often as it likes.
-class LockTable {
+// The lock table of native builds: the same slots and rules as on Windows,
+// in memory of this process (native builds run their tests in one process).
+LockSlot g_lock_slots[kLockSlots];
+
+class PosixWaiter : public LockWaiter {
  public:
-  bool acquire(const std::string& path, int wait_ms) {
-    std::unique_lock<std::mutex> g(m_);
-    auto self = std::this_thread::get_id();
-    auto free_or_mine = [&] {
-      auto it = held_.find(path);
-      return it == held_.end() || it->second.owner == self;
-    };
-    if (!cv_.wait_for(g, std::chrono::milliseconds(wait_ms < 0 ? 0 : wait_ms), free_or_mine))
-      return false;
-    Held& h = held_[path];
-    h.owner = self;
-    ++h.depth;
-    return true;
+  int64_t now_ms() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   }
-  void release(const std::string& path) {
-    std::lock_guard<std::mutex> g(m_);
-    auto it = held_.find(path);
-    if (it != held_.end() && --it->second.depth == 0) held_.erase(it);
-    cv_.notify_all();
+  void pause(int round) override {
+    if (round < 20)
+      std::this_thread::yield();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-
- private:
-  struct Held {
-    std::thread::id owner;
-    int depth = 0;
-  };
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::map<std::string, Held> held_;
+  bool holder_alive(uint64_t owner) override {
+    std::string task = "/proc/" + std::to_string(owner >> 32) + "/task/" +
+                       std::to_string(owner & 0xFFFFFFFFu);
+    return access(task.c_str(), F_OK) == 0;
+  }
 };
-
-LockTable& locks() {
-  static LockTable t;
-  return t;
-}
 
 class PosixLock : public EnvLock {
  public:
-  explicit PosixLock(std::string path) : path_(std::move(path)) {}
-  ~PosixLock() override { locks().release(path_); }
+  PosixLock(LockSlot* slot, uint64_t me) : slot_(slot), me_(me) {}
+  ~PosixLock() override { release_lock_slot(slot_, me_); }
 
  private:
-  std::string path_;
+  LockSlot* slot_;
+  uint64_t me_;
 };
 
 class PosixEnv : public Env {
@@ -191,8 +174,13 @@ class PosixEnv : public Env {
   bool Remove(const char* path) override { return std::remove(path) == 0; }
 
   std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
-    if (!locks().acquire(path, wait_ms)) return nullptr;
-    return std::make_unique<PosixLock>(path);
+    std::vector<uint16_t> name;
+    for (const char* p = path; *p; ++p) name.push_back(static_cast<unsigned char>(*p));
+    LockSlot* slot = &g_lock_slots[lock_slot_index(name.data(), name.size())];
+    const uint64_t me = static_cast<uint64_t>(getpid()) << 32 | ThreadId();
+    PosixWaiter waiter;
+    if (!take_lock_slot(slot, me, wait_ms < 0 ? 0 : wait_ms, &waiter)) return nullptr;
+    return std::make_unique<PosixLock>(slot, me);
   }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }

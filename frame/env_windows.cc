@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/env.h"
+#include "frame/lock_table.h"
 
 namespace vx {
 namespace {
@@ -92,22 +93,56 @@ class WindowsFile : public EnvFile {
   int64_t pos_ = 0;  // where the handle's position is; -1 when unknown
 };
 
-class WindowsLock : public EnvLock {
- public:
-  explicit WindowsLock(HANDLE m) : m_(m) {}
-  ~WindowsLock() override {
-    ReleaseMutex(m_);
-    CloseHandle(m_);
-  }
+// The lock table every process of the session shares: a named shared
+// memory, mapped once per process and never unmapped. Null when it cannot
+// be had (every lock is then refused, never silently skipped).
+LockSlot* shared_lock_slots() {
+  static LockSlot* slots = [] {
+    HANDLE m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  static_cast<DWORD>(kLockSlots * sizeof(LockSlot)),
+                                  L"Local\\VORNEX.file-locks.1");
+    if (!m) return static_cast<LockSlot*>(nullptr);
+    void* view = MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, kLockSlots * sizeof(LockSlot));
+    // The mapping stays for the life of the process, with its view.
+    return static_cast<LockSlot*>(view);
+  }();
+  return slots;
+}
 
- private:
-  HANDLE m_;
+class WindowsWaiter : public LockWaiter {
+ public:
+  int64_t now_ms() override { return static_cast<int64_t>(GetTickCount64()); }
+  void pause(int round) override {
+    if (round < 20)
+      SwitchToThread();
+    else
+      Sleep(1);
+  }
+  bool holder_alive(uint64_t owner) override {
+    DWORD pid = static_cast<DWORD>(owner >> 32), tid = static_cast<DWORD>(owner & 0xFFFFFFFFu);
+    HANDLE t = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, tid);
+    // A thread that exists but may not be looked at is taken to run.
+    if (!t) return GetLastError() == ERROR_ACCESS_DENIED;
+    bool alive = WaitForSingleObject(t, 0) == WAIT_TIMEOUT && GetProcessIdOfThread(t) == pid;
+    CloseHandle(t);
+    return alive;
+  }
 };
 
-// The name of a file's lock: its full path, upper-cased as the file system
-// compares names, hashed into a kernel object name of the session. Two
-// spellings of one file (case, relative parts) get the same lock.
-bool lock_name(const char* path, wchar_t* name, size_t cap) {
+class WindowsLock : public EnvLock {
+ public:
+  WindowsLock(LockSlot* slot, uint64_t me) : slot_(slot), me_(me) {}
+  ~WindowsLock() override { release_lock_slot(slot_, me_); }
+
+ private:
+  LockSlot* slot_;
+  uint64_t me_;
+};
+
+// The slot of a file's lock: its full path, upper-cased as the file system
+// compares names, so two spellings of one file (case, relative parts) take
+// the same lock.
+bool lock_slot_of(const char* path, size_t* index) {
   char full[MAX_PATH * 2];
   DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return false;
@@ -115,14 +150,8 @@ bool lock_name(const char* path, wchar_t* name, size_t cap) {
   int w = MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(n), wide, MAX_PATH * 2);
   if (w <= 0) return false;
   CharUpperBuffW(wide, static_cast<DWORD>(w));
-  uint64_t h = 14695981039346656037ull;  // FNV-1a over the UTF-16 units
-  for (int i = 0; i < w; ++i) {
-    h ^= static_cast<uint16_t>(wide[i]);
-    h *= 1099511628211ull;
-  }
-  return _snwprintf(name, cap, L"Local\\VORNEX.file.%08lx%08lx.%x",
-                    static_cast<unsigned long>(h >> 32), static_cast<unsigned long>(h & 0xFFFFFFFFu),
-                    static_cast<unsigned>(w)) > 0;
+  *index = lock_slot_index(reinterpret_cast<const uint16_t*>(wide), static_cast<size_t>(w));
+  return true;
 }
 
 class WindowsEnv : public Env {
@@ -220,23 +249,13 @@ class WindowsEnv : public Env {
   bool Remove(const char* path) override { return DeleteFileA(path) != 0; }
 
   std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
-    wchar_t name[96];
-    if (!lock_name(path, name, sizeof name / sizeof name[0])) return nullptr;
-    // Asked for owned: when nobody else has this file's lock open (the
-    // common case), creating it is taking it, one system call instead of two.
-    HANDLE m = CreateMutexW(nullptr, TRUE, name);
-    if (!m) return nullptr;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-      DWORD r = WaitForSingleObject(m, wait_ms < 0 ? 0 : static_cast<DWORD>(wait_ms));
-      // WAIT_ABANDONED: the last holder ended without letting go; the lock
-      // is ours now, and the file is whatever that holder left (every
-      // update keeps the file whole at each step).
-      if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
-        CloseHandle(m);
-        return nullptr;
-      }
-    }
-    return std::make_unique<WindowsLock>(m);
+    LockSlot* slots = shared_lock_slots();
+    size_t index = 0;
+    if (!slots || !lock_slot_of(path, &index)) return nullptr;
+    const uint64_t me = static_cast<uint64_t>(GetCurrentProcessId()) << 32 | GetCurrentThreadId();
+    WindowsWaiter waiter;
+    if (!take_lock_slot(&slots[index], me, wait_ms < 0 ? 0 : wait_ms, &waiter)) return nullptr;
+    return std::make_unique<WindowsLock>(&slots[index], me);
   }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "frame/file.h"
+#include "frame/lock_table.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 
@@ -226,6 +228,64 @@ TEST_F(FileLayer, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
   std::string raw;
   ASSERT_TRUE(b.read_all(&raw));
   EXPECT_EQ(raw, text);
+}
+
+// The lock table's rules, with a clock and holders of the test's making.
+class TestWaiter : public LockWaiter {
+ public:
+  int64_t now = 0;
+  std::set<uint64_t> dead;
+  int checks = 0;
+  int64_t now_ms() override { return now; }
+  void pause(int) override { now += 1; }
+  bool holder_alive(uint64_t owner) override {
+    ++checks;
+    return !dead.count(owner);
+  }
+};
+
+TEST(LockTable, TakenAgainByItsHolderAndFreeAfterAsManyReleases) {
+  LockSlot slot{};
+  TestWaiter w;
+  const uint64_t a = 1ull << 32 | 7, b = 2ull << 32 | 9;
+  ASSERT_TRUE(take_lock_slot(&slot, a, 100, &w));
+  ASSERT_TRUE(take_lock_slot(&slot, a, 100, &w));  // nested: no wait
+  EXPECT_EQ(w.now, 0);
+  release_lock_slot(&slot, b);  // not b's to release
+  release_lock_slot(&slot, a);
+  EXPECT_FALSE(take_lock_slot(&slot, b, 100, &w));  // still held once
+  release_lock_slot(&slot, a);
+  EXPECT_TRUE(take_lock_slot(&slot, b, 100, &w));
+  EXPECT_EQ(slot.owner, b);
+}
+
+TEST(LockTable, WaitsItsBoundForALiveHolderAndTakesOverFromAnEndedOne) {
+  LockSlot slot{};
+  TestWaiter w;
+  const uint64_t a = 1ull << 32 | 7, b = 2ull << 32 | 9;
+  ASSERT_TRUE(take_lock_slot(&slot, a, 0, &w));
+  EXPECT_FALSE(take_lock_slot(&slot, b, 2000, &w));
+  EXPECT_GE(w.now, 2000);
+  EXPECT_LE(w.now, 2001);
+  // Asked now and then, not at every pause.
+  EXPECT_GE(w.checks, 2000 / 50);
+  EXPECT_LE(w.checks, 2000 / 50 + 2);
+  w.dead.insert(a);
+  w.now = 0;
+  EXPECT_TRUE(take_lock_slot(&slot, b, 2000, &w));
+  EXPECT_EQ(w.now, 0);  // at the first look
+  EXPECT_EQ(slot.owner, b);
+  EXPECT_EQ(slot.depth, 1u);
+}
+
+TEST(LockTable, NamesSpreadOverTheSlots) {
+  std::set<size_t> used;
+  for (int i = 0; i < 1000; ++i) {
+    std::string p = "D:\\HOST\\USERDATA\\SELFDATA\\DATA12\\SH" + std::to_string(600000 + i) + ".DAT";
+    std::vector<uint16_t> w(p.begin(), p.end());
+    used.insert(lock_slot_index(w.data(), w.size()));
+  }
+  EXPECT_GT(used.size(), 850u);  // about 887 of 4096 by chance
 }
 
 }  // namespace
