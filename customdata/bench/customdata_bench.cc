@@ -75,6 +75,13 @@ void open_read_close(const std::string& path, DWORD want, LONG from_end, char* b
   CloseHandle(h);
 }
 
+// One entry of the reading limit's log line, appended with plain calls.
+void append_log_entry() {
+  FILE* f = std::fopen("VORNEX.log", "a+t");
+  std::fputs("\n26-01-01 00:00:00 -> readdata1 ...\n", f);
+  std::fclose(f);
+}
+
 // The sweeps timed: the calls, their floor, and the floor's file work alone.
 enum Sweep { kCall, kFloor, kFile };
 
@@ -157,6 +164,8 @@ int main(int argc, char** argv) {
   // records means the reading limit was reached, and every such call writes
   // its log line; the same sweep over 3,999-record files (no log line) and
   // the cost of one log entry done with plain calls show where the time goes.
+  // The log entry is file work the call cannot leave out, so the file work
+  // of the 4,000-record sweep holds it too.
   const std::string short_file = records(3999, kFirstDay - 3749LL * 86400);
   CreateDirectoryA((g_host + "userdata\\SelfData\\DATA14").c_str(), nullptr);
   std::vector<std::string> paths14;
@@ -181,20 +190,20 @@ int main(int argc, char** argv) {
         read_keys(ini.c_str(), key);
         open_read_close(paths[i], sizeof buf, 0, buf);
       };
-      auto file = [&](int i) { open_read_close(paths[i], sizeof buf, 0, buf); };
+      auto file = [&](int i) {
+        open_read_close(paths[i], sizeof buf, 0, buf);
+        if (set == 13) append_log_entry();
+      };
       t.round({call, floor, file});
       double t2 = th::now_us();
-      for (int i = 0; i < n; ++i) {
-        FILE* f = std::fopen("VORNEX.log", "a+t");
-        std::fputs("\n26-01-01 00:00:00 -> readdata1 ...\n", f);
-        std::fclose(f);
-      }
+      for (int i = 0; i < n; ++i) append_log_entry();
       double t3 = th::now_us();
       log_us.push_back((t3 - t2) / n);
     }
     std::printf("(one log entry with plain calls: %.1fus)\n", th::median(log_us));
     report("readdata set " + std::to_string(set) + ", " + (set == 13 ? "4000" : "3999") +
-               "-record files, daily bars, " + std::to_string(n) + " securities",
+               "-record files, daily bars, " + std::to_string(n) + " securities" +
+               (set == 13 ? " (file work with the log entry)" : ""),
            t);
   }
   return 0;
