@@ -24,14 +24,25 @@ bool FakeEnv::ExecutablePath(char* buf, size_t cap) {
   return true;
 }
 
-size_t FakeEnv::ProfileString(const char*, const char* section, const char* key, const char* def,
-                              char* out, size_t cap, bool* fits) {
+const FakeEnv::Sections* FakeEnv::profile_of(const char* path) const {
+  std::string settings =
+      exe_path.substr(0, static_cast<size_t>(last_char_index(exe_path.c_str(), '\\') + 1)) +
+      ini::kFileName;
+  if (settings == path) return &ini;
+  auto p = profiles.find(path);
+  return p == profiles.end() ? nullptr : &p->second;
+}
+
+size_t FakeEnv::ProfileString(const char* file, const char* section, const char* key,
+                              const char* def, char* out, size_t cap, bool* fits) {
   ++profile_reads;
   std::string v = def;
-  auto s = ini.find(section);
-  if (s != ini.end()) {
-    auto k = s->second.find(key);
-    if (k != s->second.end()) v = k->second;
+  if (const Sections* sections = profile_of(file)) {
+    auto s = sections->find(section);
+    if (s != sections->end()) {
+      auto k = s->second.find(key);
+      if (k != s->second.end()) v = k->second;
+    }
   }
   if (cap == 0) return 0;
   size_t n = v.size() < cap ? v.size() : cap - 1;
@@ -171,10 +182,7 @@ int64_t FakeEnv::MakeLocalTime(struct tm* f) {
 Env::FileInfo FakeEnv::Attributes(const char* path) {
   auto a = attributes.find(path);
   if (a != attributes.end()) return a->second;
-  std::string settings =
-      exe_path.substr(0, static_cast<size_t>(last_char_index(exe_path.c_str(), '\\') + 1)) +
-      ini::kFileName;
-  if (settings == path) {
+  if (profile_of(path) == &ini) {
     FileInfo info;
     info.exists = true;
     info.write_time = now * 10000000;
@@ -183,14 +191,16 @@ Env::FileInfo FakeEnv::Attributes(const char* path) {
   return real_->Attributes(real_path(path).c_str());
 }
 
-bool FakeEnv::ProfileNames(const char*, const char* section, std::string* out) {
+bool FakeEnv::ProfileNames(const char* file, const char* section, std::string* out) {
   out->clear();
+  const Sections* sections = profile_of(file);
+  if (!sections) return true;
   if (!section) {
-    for (const auto& s : ini) out->append(s.first).push_back('\0');
+    for (const auto& s : *sections) out->append(s.first).push_back('\0');
     return true;
   }
-  auto s = ini.find(section);
-  if (s != ini.end())
+  auto s = sections->find(section);
+  if (s != sections->end())
     for (const auto& k : s->second) out->append(k.first).push_back('\0');
   return true;
 }

@@ -21,8 +21,12 @@ class FakeEnv : public Env {
   ~FakeEnv() override;  // puts the previous environment back
 
   std::string exe_path = "D:\\host\\dzh.exe";
-  // [section] -> key -> value, as VORNEX.ini would hold them.
-  std::map<std::string, std::map<std::string, std::string>> ini;
+  // [section] -> key -> value, as VORNEX.ini beside exe_path would hold them.
+  using Sections = std::map<std::string, std::map<std::string, std::string>>;
+  Sections ini;
+  // Every other profile file by its path (a trading client's connect.cfg,
+  // say); a file named in neither is missing.
+  std::map<std::string, Sections> profiles;
   int64_t now = 0;
   // Paths for which CreateDir reports a missing parent; every other path is
   // created (recorded in made_dirs) unless exists_dirs holds it.
@@ -94,6 +98,9 @@ class FakeEnv : public Env {
   bool ProfileNames(const char* file, const char* section, std::string* out) override;
 
  private:
+  // The sections of the profile file at path, or null when it is missing.
+  const Sections* profile_of(const char* path) const;
+
   Env* real_;
   Env* previous_;
 };
