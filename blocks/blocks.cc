@@ -98,15 +98,9 @@ long Sknumber_in_block(const char* path) {
     log_text3("Sknumber_in_block 打开文件", path, "失败");
     return 0;
   }
+  // The count follows from the size alone: no entry needs reading.
   long n = f.size();
-  if (n < 0) {  // no size to be had: count what can be read
-    std::string bytes;
-    char buf[65536];
-    size_t got;
-    while ((got = f.read(buf, sizeof buf)) > 0) bytes.append(buf, got);
-    return static_cast<long>(block_entry_count(bytes.size()));
-  }
-  return static_cast<long>(block_entry_count(static_cast<size_t>(n)));
+  return n < 0 ? 0 : static_cast<long>(block_entry_count(static_cast<size_t>(n)));
 }
 
 namespace {
