@@ -22,6 +22,17 @@ void security_key(const char* code, char* key) {
   std::memcpy(key, k.c_str(), k.size() + 1);
 }
 
+// Reads the header, the kind table and the word after it into head (room
+// for the most kinds); *kinds is the kind count, 0 when the header names
+// none or more than there can be. Returns how many bytes arrived.
+size_t read_alert_head(File& f, uint8_t* head, uint32_t* kinds) {
+  size_t got = f.read(head, alert::kHeaderSize);
+  uint32_t k = alert_kind_count(head, got);
+  *kinds = k > alert::kMaxKinds ? 0 : k;
+  if (*kinds == 0) return got;
+  return got + f.read(head + got, alert::head_size(k) - got);
+}
+
 }  // namespace
 
 int almtime_impl(tagCALCINFO* ci) {
@@ -42,11 +53,9 @@ int almtime_impl(tagCALCINFO* ci) {
   // fresh 200 KB block for every call costs more than the whole read (its
   // pages are new each time), and every record is looked at once only.
   uint8_t head[alert::head_size(alert::kMaxKinds)];
-  size_t got = f.read(head, alert::kHeaderSize);
-  uint32_t k = alert_kind_count(head, got);
-  if (k == 0 || k > alert::kMaxKinds) return -1;
-  size_t head_size = alert::head_size(k);
-  got += f.read(head + got, head_size - got);
+  uint32_t k = 0;
+  size_t got = read_alert_head(f, head, &k);
+  if (k == 0) return -1;
   AlertFile file;
   if (decode_alert_file(head, got, &file) != AlertStatus::kOk) return -1;  // no history
 
@@ -97,12 +106,11 @@ int ClearAlarm_impl(tagCALCINFO*) {
     return -1;
   }
   uint8_t head[alert::head_size(alert::kMaxKinds)];
-  size_t got = f.read(head, alert::kHeaderSize);
-  uint32_t k = alert_kind_count(head, got);
-  if (k == 0 || k > alert::kMaxKinds) return -1;
+  uint32_t k = 0;
+  size_t got = read_alert_head(f, head, &k);
+  if (k == 0) return -1;
   log_text_int("预警类型个数", k);
-  size_t size = alert::head_size(k);
-  got += f.read(head + got, size - got);
+  const size_t size = alert::head_size(k);
   f.close();
   // Only bytes that were read are written back: a file shorter than its
   // kind table claims is left alone.

@@ -79,17 +79,9 @@ RemoveOutcome remove_from_block(const char* path, const std::string& entry_code)
     block.entries.erase(block.entries.begin() + at);
     return FileEdit::replace(encode_block(BLOCK_MAGIC, block.entries));
   });
-  switch (st) {
-    case FileStatus::kDone:
-      return listed ? RemoveOutcome::kRemoved : RemoveOutcome::kNotListed;
-    case FileStatus::kBusy:
-      return RemoveOutcome::kBusy;
-    case FileStatus::kOpenFailed:
-      return RemoveOutcome::kOpenFailed;
-    case FileStatus::kWriteFailed:
-    default:
-      return RemoveOutcome::kWriteFailed;
-  }
+  if (st == FileStatus::kDone) return listed ? RemoveOutcome::kRemoved : RemoveOutcome::kNotListed;
+  if (st == FileStatus::kBusy) return RemoveOutcome::kBusy;
+  return st == FileStatus::kOpenFailed ? RemoveOutcome::kOpenFailed : RemoveOutcome::kWriteFailed;
 }
 
 long Sknumber_in_block(const char* path) {

@@ -121,17 +121,10 @@ StoreResult store_record(const char* path, const DataRecord& rec, bool single) {
       content += bytes;
     return FileEdit::replace(std::move(content));
   });
-  switch (st) {
-    case FileStatus::kDone:
-      return StoreResult::kOk;
-    case FileStatus::kBusy:
-      return StoreResult::kBusy;
-    case FileStatus::kOpenFailed:
-      return StoreResult::kOpenFailed;
-    case FileStatus::kWriteFailed:
-    default:
-      return created ? StoreResult::kCreateFailed : StoreResult::kOpenFailed;
-  }
+  if (st == FileStatus::kDone) return StoreResult::kOk;
+  if (st == FileStatus::kBusy) return StoreResult::kBusy;
+  // A write that failed on a file made afresh is a failed creation.
+  return st == FileStatus::kWriteFailed && created ? StoreResult::kCreateFailed : StoreResult::kOpenFailed;
 }
 
 namespace {
