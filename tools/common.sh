@@ -134,13 +134,17 @@ wineserver_running() {
   [ $rc -eq 124 ]
 }
 
-# Creates the Wine prefix on first use (with the server running): null
-# display driver, and a crash "debugger" that exits at once, so a crashing
-# program ends with a failure instead of waiting for a debugger that never
-# comes.
+# Creates the Wine prefix on first use, before any persistent server runs:
+# null display driver, and a crash "debugger" that exits at once, so a
+# crashing program ends with a failure instead of waiting for a debugger
+# that never comes. Each step waits for the prefix's processes to end, so
+# the ones that stay (the desktop process that owns every window) start
+# afresh with the null driver; one started with the default driver would
+# leave windows and their messages broken for every later program.
 vx_create_wine_prefix() {
   [ -f "$WINEPREFIX/.vx-ready2" ] && return 0
   step "create the Wine prefix" wineboot -i
+  step "let the new prefix settle" wineserver -w
   step "set Wine's null display driver" \
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
   step "set Wine's crash debugger" \
@@ -148,6 +152,7 @@ vx_create_wine_prefix() {
     /d 'cmd.exe /c exit' /f
   step "set Wine's crash debugger to start alone" \
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f
+  step "let the prefix's settings settle" wineserver -w
   touch "$WINEPREFIX/.vx-ready2"
 }
 
@@ -161,6 +166,9 @@ ensure_wine_prefix() {
   vx_server_lock
   local rc=0 users log=$VX_SERVER_STATE/start.$$.log
   users=$(vx_server_users)
+  # Made under the lock, before the shared server starts, so two tools on
+  # a new build never both do it.
+  [ -n "$users" ] || vx_create_wine_prefix
   # Exit status 2: a server of the prefix runs already.
   wineserver -p </dev/null >"$log" 2>&1 || rc=$?
   case $rc in
@@ -173,8 +181,6 @@ ensure_wine_prefix() {
   : >"$VX_SERVER_STATE/users/$$"
   VX_SERVER_JOINED=1
   at_exit stop_wineserver
-  # Created under the lock, so two tools on a new build never both do it.
-  vx_create_wine_prefix
   vx_server_unlock
   step "warm up the Wine server" wine cmd /c exit
 }
