@@ -157,6 +157,21 @@ function(vx_dll_test name)
   endif()
 endfunction()
 
+# A DLL test whose answers depend on the local time zone: run in the users'
+# zone (UTC+8) and again in UTC, one after the other (both runs share the
+# test's host folder). Same arguments as vx_dll_test.
+function(vx_dll_test_in_both_zones name)
+  vx_dll_test(${name} ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  add_test(NAME ${name}_utc COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/t/${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT TZ=CST-8 RESOURCE_LOCK ${name}_host)
+  get_test_property(${name} TIMEOUT timeout)
+  set_tests_properties(${name}_utc PROPERTIES ENVIRONMENT TZ=UTC0 RESOURCE_LOCK ${name}_host
+                       TIMEOUT ${timeout})
+endfunction()
+
 # libFuzzer target over plain code (native clang build with -DVX_FUZZ=ON),
 # named in the CMakeLists.txt of its subsystem's folder <sub>. One layout in
 # every subsystem: the target's source is <sub>/fuzz/<name>.cc (SOURCES adds

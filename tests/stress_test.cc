@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/tests/alert_fixture.h"
 #include "blocks/block_file.h"
 #include "customdata/data_file.h"
 #include "export/hst_file.h"
@@ -34,29 +35,14 @@ namespace {
 
 using stress::Job;
 
-std::string alert_head() {
-  std::string s;
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put32(0x12345678);
-  put32(1);  // one kind
-  s += std::string(4, '\x01') + std::string("价格预警") + std::string(24 - 8, '\0') +
-       std::string(118, '\x02');
-  put32(0xA1B2C3D4);
-  return s;
-}
-
+// An alert file of one kind and ten alerts of 600000, and its head alone
+// (what ClearAlarm leaves).
+const std::vector<std::string> kKinds = {"价格预警"};
+std::string alert_head() { return vxt::alert_head(kKinds, 1); }
 std::string alert_records() {
-  std::string s;
-  for (int i = 0; i < 10; ++i) {
-    std::string r = "SH600000" + std::string(8, '\0');
-    int32_t t = stress::kFirstDay + 9 * 3600 + 60 * i;
-    r += std::string(reinterpret_cast<const char*>(&t), 4) + std::string(8, '\0');
-    r += std::string("价格预警") + std::string(24 - 8, '\0');
-    s += r;
-  }
-  return s;
+  std::vector<vxt::AlertRec> recs;
+  for (int i = 0; i < 10; ++i) recs.push_back({"SH600000", stress::kFirstDay + 9 * 3600 + 60 * i, kKinds[0]});
+  return vxt::alert_file(kKinds, recs).substr(alert_head().size());
 }
 
 std::vector<std::string> read_lines(const std::string& path) {
