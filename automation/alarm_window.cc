@@ -7,7 +7,7 @@
 
 #include "automation/alert_rows.h"
 #include "automation/last_code.h"
-#include "automation/windows.h"
+#include "automation/window_ops.h"
 #include "blocks/save2blk0.h"
 #include "customdata/savedata0.h"
 #include "frame/callinfo.h"

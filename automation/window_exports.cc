@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "automation/last_code.h"
-#include "automation/windows.h"
+#include "automation/window_ops.h"
 #include "frame/args.h"
 #include "frame/callinfo.h"
 #include "frame/env.h"

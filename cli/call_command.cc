@@ -10,10 +10,10 @@
 #include "cli/options.h"
 #include "cli/plot.h"
 #include "frame/file_dump.h"
-#include "testhost/bars_csv.h"
-#include "testhost/call.h"
-#include "testhost/csv_text.h"
-#include "testhost/plugin.h"
+#include "host/bars_csv.h"
+#include "host/call.h"
+#include "host/csv_text.h"
+#include "host/plugin.h"
 
 namespace cli {
 namespace {

@@ -10,7 +10,7 @@
 #include "cli/import_block.h"
 #include "cli/import_data.h"
 #include "cli/options.h"
-#include "testhost/csv_text.h"
+#include "host/csv_text.h"
 
 namespace cli {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "testhost/host_folder.h"
-#include "testhost/plugin.h"
+#include "host/host_layout.h"
+#include "host/plugin.h"
 
 namespace cli {
 namespace {

@@ -3,7 +3,7 @@
 #include "cli/import_file.h"
 #include "frame/paths.h"
 #include "frame/text.h"
-#include "testhost/csv_text.h"
+#include "host/csv_text.h"
 
 namespace cli {
 namespace {

@@ -7,7 +7,7 @@
 #include "frame/env.h"
 #include "frame/paths.h"
 #include "frame/text.h"
-#include "testhost/csv_text.h"
+#include "host/csv_text.h"
 
 namespace cli {
 namespace {

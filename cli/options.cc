@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "testhost/csv_text.h"
+#include "host/csv_text.h"
 
 namespace cli {
 

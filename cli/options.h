@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/bars_csv.h"
+#include "host/bars_csv.h"
 
 namespace cli {
 

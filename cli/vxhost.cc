@@ -10,7 +10,7 @@
 #include "cli/console.h"
 #include "cli/host_side.h"
 #include "cli/options.h"
-#include "testhost/export_table.h"
+#include "host/export_table.h"
 
 namespace cli {
 

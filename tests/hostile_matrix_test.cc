@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "frame/callinfo.h"
-#include "testhost/guarded.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/testing/guarded.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

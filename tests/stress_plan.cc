@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "testhost/call.h"
+#include "host/call.h"
 
 namespace stress {
 

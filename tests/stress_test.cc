@@ -26,9 +26,9 @@
 #include "frame/file.h"
 #include "frame/paths.h"
 #include "frame/testing/files.h"
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 #include "tests/stress_plan.h"
 
 namespace {

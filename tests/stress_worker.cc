@@ -23,8 +23,8 @@
 
 #include "blocks/block_file.h"
 #include "export/hst_file.h"
-#include "testhost/call.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/plugin.h"
 #include "tests/stress_plan.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "automation/tests/window_fixture.h"
 #include "automation/tests/window_play.h"
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "automation/tests/alert_fixture.h"
 #include "automation/tests/window_play.h"
 #include "frame/testing/files.h"
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

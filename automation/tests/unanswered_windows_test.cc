@@ -13,7 +13,7 @@
 
 #include "automation/tests/window_fixture.h"
 #include "automation/tests/window_play.h"
-#include "testhost/hostdir.h"
+#include "host/testing/test_folder.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "automation/tests/window_play.h"
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace play {
 

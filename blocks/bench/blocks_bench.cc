@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/bench.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/testing/bench.h"
+#include "host/plugin.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "cli/plot.h"
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 #include "vx_version.h"
 
 namespace {

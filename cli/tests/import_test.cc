@@ -19,7 +19,7 @@
 #include "frame/paths.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
-#include "testhost/call.h"
+#include "host/call.h"
 
 namespace {
 

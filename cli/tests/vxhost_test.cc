@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "testhost/call.h"
-#include "testhost/bench.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/bench.h"
+#include "host/plugin.h"
 
 namespace {
 

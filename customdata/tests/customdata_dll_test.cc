@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "frame/testing/files.h"
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "dragon/tests/loopback_server.h"
-#include "testhost/bench.h"
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/testing/bench.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "dragon/dates.h"
 #include "dragon/tests/debug_monitor.h"
 #include "dragon/tests/loopback_server.h"
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "frame/testing/files.h"
-#include "testhost/call.h"
-#include "testhost/guarded.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/guarded.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

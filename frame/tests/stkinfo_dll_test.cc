@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "testhost/call.h"
-#include "testhost/hostdir.h"
-#include "testhost/plugin.h"
+#include "host/call.h"
+#include "host/testing/test_folder.h"
+#include "host/plugin.h"
 
 namespace {
 

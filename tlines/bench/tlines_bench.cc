@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "frame/callinfo.h"
-#include "testhost/bench.h"
-#include "testhost/plugin.h"
+#include "host/testing/bench.h"
+#include "host/plugin.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testhost/plugin.h"
+#include "host/plugin.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "testhost/csv_text.h"
+#include "host/csv_text.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "testhost/bars_csv.h"
-#include "testhost/csv_text.h"
-#include "testhost/export_table.h"
+#include "host/bars_csv.h"
+#include "host/csv_text.h"
+#include "host/export_table.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "testhost/export_table.h"
+#include "host/export_table.h"
 
 #include <algorithm>
 
-#include "testhost/csv_text.h"
+#include "host/csv_text.h"
 
 namespace th {
 

@@ -1,9 +1,9 @@
-#include "testhost/bars_csv.h"
+#include "host/bars_csv.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "testhost/csv_text.h"
+#include "host/csv_text.h"
 
 namespace th {
 namespace {

@@ -1,12 +1,12 @@
-#include "testhost/hostdir.h"
+#include "host/testing/test_folder.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
 #include "frame/testing/files.h"
-#include "testhost/host_folder.h"
-#include "testhost/plugin.h"
+#include "host/host_layout.h"
+#include "host/plugin.h"
 
 namespace th {
 namespace {

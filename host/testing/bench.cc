@@ -1,4 +1,4 @@
-#include "testhost/bench.h"
+#include "host/testing/bench.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "testhost/guarded.h"
+#include "host/testing/guarded.h"
 
 #include <windows.h>
 

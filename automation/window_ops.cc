@@ -1,4 +1,4 @@
-#include "automation/windows.h"
+#include "automation/window_ops.h"
 
 #include <commctrl.h>
 #include <psapi.h>

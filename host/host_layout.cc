@@ -1,4 +1,4 @@
-#include "testhost/host_folder.h"
+#include "host/host_layout.h"
 
 #include <windows.h>
 

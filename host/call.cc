@@ -1,4 +1,4 @@
-#include "testhost/call.h"
+#include "host/call.h"
 
 #include <cstring>
 

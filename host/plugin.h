@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/callinfo.h"
-#include "testhost/export_table.h"
+#include "host/export_table.h"
 
 namespace th {
 
