@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "frame/snapshot.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -180,7 +181,9 @@ std::string busy_text(const char* path) {
 FileStatus replace_file(const char* path, const void* data, size_t n) {
   FileLock lock(path);
   if (!lock.held()) return FileStatus::kBusy;
-  return write_beside_and_rename(path, data, n) ? FileStatus::kDone : FileStatus::kWriteFailed;
+  bool done = write_beside_and_rename(path, data, n);
+  drop_file_snapshots(path);
+  return done ? FileStatus::kDone : FileStatus::kWriteFailed;
 }
 
 bool FileView::read(int64_t offset, void* data, size_t n) const {
@@ -206,6 +209,13 @@ FileStatus update_file(const char* path, const std::function<FileEdit(const File
     view.file_ = f.get();
   }
   FileEdit edit = plan(view);
+  // Whatever the outcome of a write, this process's copies of the file go
+  // when it returns, before the lock is let go.
+  struct DropSnapshots {
+    const char* path;
+    ~DropSnapshots() { if (path) drop_file_snapshots(path); }
+  } drop{edit.kind == FileEdit::Kind::kNone || edit.kind == FileEdit::Kind::kUnreadable ? nullptr
+                                                                                        : path};
   switch (edit.kind) {
     case FileEdit::Kind::kNone:
       return FileStatus::kDone;

@@ -9,10 +9,6 @@
 namespace vx {
 namespace {
 
-constexpr int64_t kTicksPerSecond = 10000000;
-// File times may be as coarse as 2 s (FAT): a write within that span of a
-// snapshot can leave size and time as they were.
-constexpr int64_t kRacyTicks = 2 * kTicksPerSecond;
 // Values up to this size are held whole; longer ones are refused.
 constexpr size_t kValueCap = 128 * 1024;
 
@@ -75,11 +71,11 @@ std::shared_ptr<const SettingsSnapshot> SettingsSnapshot::Load(const std::string
     s->env_ = env;
     s->path_ = path;
     int64_t taken = env->Now();
-    s->info_ = env->Attributes(path.c_str());
-    if (!s->info_.exists || s->info_.is_dir) {
+    Env::FileInfo info = env->Attributes(path.c_str());
+    if (!info.exists || info.is_dir) {
       // The reader finds nothing there; any file that appears changes the
       // attributes.
-      s->trusted_ = true;
+      s->stamp_.reset(new SnapshotStamp(path, info, taken));
       return s;
     }
     bool head_ok = read_head(path, &s->head_, &s->head_whole_);
@@ -88,12 +84,12 @@ std::shared_ptr<const SettingsSnapshot> SettingsSnapshot::Load(const std::string
     std::string again;
     bool again_whole = false;
     bool again_ok = read_head(path, &again, &again_whole);
-    bool steady = env->Attributes(path.c_str()) == s->info_ && head_ok == again_ok &&
+    bool steady = env->Attributes(path.c_str()) == info && head_ok == again_ok &&
                   again == s->head_;
     if (steady || attempt >= attempts) {
       s->steady_ = steady;
       s->head_whole_ = s->head_whole_ && head_ok && steady;
-      s->trusted_ = steady && taken * kTicksPerSecond - s->info_.write_time >= kRacyTicks;
+      s->stamp_.reset(new SnapshotStamp(path, info, taken, steady));
       return s;
     }
   }
@@ -180,20 +176,17 @@ bool SettingsSnapshot::read(const char* section, const char* key, const char* de
   return true;
 }
 
-bool SettingsSnapshot::is_for(const std::string& path) const {
-  return env_ == Env::Default() && path_ == path;
-}
+bool SettingsSnapshot::is_for(const std::string& path) const { return stamp_->is_for(path); }
 
 bool SettingsSnapshot::still_holds(const std::string& path, const Env::FileInfo& now) const {
-  if (!is_for(path) || now != info_) return false;
-  Env* env = env_;
-  if (trusted_.load()) return true;
+  SnapshotStamp::Check check = stamp_->check(path, now);
+  if (check != SnapshotStamp::Check::kConfirm) return check == SnapshotStamp::Check::kHolds;
   if (!head_whole_) return false;
-  int64_t when = env->Now();
+  int64_t when = env_->Now();
   std::string bytes;
   bool whole = false;
   if (!read_head(path, &bytes, &whole) || !whole || bytes != head_) return false;
-  if (when * kTicksPerSecond - info_.write_time >= kRacyTicks) trusted_.store(true);
+  stamp_->confirmed(when);
   return true;
 }
 

@@ -3,13 +3,13 @@
 // whether the file may have changed since.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "frame/env.h"
+#include "frame/snapshot.h"
 
 namespace vx {
 
@@ -69,14 +69,13 @@ class SettingsSnapshot {
 
   Env* env_ = nullptr;
   std::string path_;
-  Env::FileInfo info_;
+  std::unique_ptr<SnapshotStamp> stamp_;
   std::string head_;
   bool head_whole_ = false;  // head_ is the whole file
   bool steady_ = true;
   bool looks_utf8_ = false;
   bool direct_ = false;  // the reader could not list the names
   std::map<std::string, Keys> sections_;
-  mutable std::atomic<bool> trusted_{false};
 };
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 
 #include "frame/civil.h"
 #include "frame/settings.h"
+#include "frame/snapshot.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -14,6 +15,7 @@ FakeEnv::FakeEnv() {
   previous_ = real_;
   Env::Install(this);
   forget_settings();
+  drop_all_file_snapshots();
 }
 
 FakeEnv::~FakeEnv() { Env::Install(previous_ == real_ ? nullptr : previous_); }

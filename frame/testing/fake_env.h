@@ -3,7 +3,8 @@
 // to order for every file operation: a write budget after which every write
 // fails (a full disk, a write that fails part-way), reads, sizes, cuts,
 // renames and locks that fail. File I/O goes to the real file system
-// otherwise. A new fake starts without a settings snapshot.
+// otherwise. A new fake starts without a settings snapshot or file
+// snapshots.
 #pragma once
 
 #include <map>

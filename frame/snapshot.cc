@@ -1,0 +1,190 @@
+#include "frame/snapshot.h"
+
+#include <list>
+#include <map>
+#include <mutex>
+
+namespace vx {
+namespace {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+// File times may be as coarse as 2 s (FAT): a write within that span of a
+// copy can leave size and time as they were.
+constexpr int64_t kRacyTicks = 2 * kTicksPerSecond;
+// Loads of a file whose attributes change while it is read.
+constexpr int kLoadAttempts = 3;
+
+bool settled_at(int64_t when, const Env::FileInfo& info) {
+  return when * kTicksPerSecond - info.write_time >= kRacyTicks;
+}
+
+// A path as the drop compares it: ASCII letters in upper case.
+std::string fold(const char* path) {
+  std::string s(path);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+}  // namespace
+
+SnapshotStamp::SnapshotStamp(const std::string& path, const Env::FileInfo& info, int64_t taken,
+                             bool steady)
+    : env_(Env::Default()), path_(path), info_(info), trusted_(steady && settled_at(taken, info)) {}
+
+bool SnapshotStamp::is_for(const std::string& path) const {
+  return env_ == Env::Default() && path_ == path;
+}
+
+SnapshotStamp::Check SnapshotStamp::check(const std::string& path, const Env::FileInfo& now) const {
+  if (!is_for(path) || now != info_) return Check::kChanged;
+  return trusted_.load() ? Check::kHolds : Check::kConfirm;
+}
+
+void SnapshotStamp::confirmed(int64_t when) const {
+  if (settled_at(when, info_)) trusted_.store(true);
+}
+
+// The snapshots of the process, by reader and path; the lock guards the
+// table only, never a read of a file.
+class SnapshotTable {
+ public:
+  static SnapshotTable& get() {
+    static SnapshotTable* t = new SnapshotTable;  // outlives every caller
+    return *t;
+  }
+
+  std::shared_ptr<const FileSnapshot> find(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = slots_.find(key);
+    if (it == slots_.end()) return nullptr;
+    order_.splice(order_.end(), order_, it->second.use);
+    return it->second.snap;
+  }
+
+  uint64_t drops() const { return drops_.load(); }
+
+  // Holds snap for key unless a drop came after `since` or it cannot fit.
+  void keep(const std::string& key, const std::string& folded_path,
+            std::shared_ptr<const FileSnapshot> snap, uint64_t since) {
+    const size_t size = memory_of(*snap);
+    std::lock_guard<std::mutex> lock(mu_);
+    if (drops_.load() != since || size > kSnapshotMemoryCap) return;
+    erase(key);
+    while (memory_ + size > kSnapshotMemoryCap && !order_.empty()) erase(order_.front());
+    order_.push_back(key);
+    slots_[key] = {std::move(snap), folded_path, std::prev(order_.end()), size};
+    memory_ += size;
+  }
+
+  void drop(const std::string& folded_path) {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++drops_;
+    for (auto it = slots_.begin(); it != slots_.end();) {
+      auto next = std::next(it);
+      if (it->second.folded_path == folded_path) erase(it->first);
+      it = next;
+    }
+  }
+
+  void drop_all() {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++drops_;
+    slots_.clear();
+    order_.clear();
+    memory_ = 0;
+  }
+
+  size_t memory() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return memory_;
+  }
+
+  static size_t memory_of(const FileSnapshot& s) { return s.bytes_.size() + s.extra_memory(); }
+
+  // Fills in what the table keeps with every snapshot.
+  static void finish(FileSnapshot* s, std::string bytes, const std::string& path,
+                     const Env::FileInfo& info, int64_t taken) {
+    s->bytes_ = std::move(bytes);
+    s->stamp_.reset(new SnapshotStamp(path, info, taken));
+  }
+  static const SnapshotStamp& stamp(const FileSnapshot& s) { return *s.stamp_; }
+
+  std::atomic<bool> enabled{true};
+
+ private:
+  struct Slot {
+    std::shared_ptr<const FileSnapshot> snap;
+    std::string folded_path;
+    std::list<std::string>::iterator use;  // place in order_
+    size_t size;
+  };
+
+  void erase(const std::string& key) {
+    auto it = slots_.find(key);
+    if (it == slots_.end()) return;
+    memory_ -= it->second.size;
+    order_.erase(it->second.use);
+    slots_.erase(it);
+  }
+
+  std::mutex mu_;
+  std::map<std::string, Slot> slots_;
+  std::list<std::string> order_;  // least recently used first
+  size_t memory_ = 0;
+  std::atomic<uint64_t> drops_{0};
+};
+
+std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, const char* path,
+                                                  Env::FileInfo* seen) {
+  SnapshotTable& table = SnapshotTable::get();
+  Env::FileInfo none;
+  if (!seen) seen = &none;
+  *seen = Env::FileInfo();
+  if (!path || !path[0]) return nullptr;
+  Env* env = Env::Default();
+  Env::FileInfo now = env->Attributes(path);
+  *seen = now;
+  if (!table.enabled.load()) return nullptr;
+  const std::string p = path;
+  if (!now.exists || now.is_dir || now.size > kSnapshotMemoryCap) return nullptr;
+  const std::string key = std::string(reader.kind) + '\0' + p;
+  std::shared_ptr<const FileSnapshot> held = table.find(key);
+  SnapshotStamp::Check check =
+      held ? SnapshotTable::stamp(*held).check(p, now) : SnapshotStamp::Check::kChanged;
+  if (check == SnapshotStamp::Check::kHolds) return held;
+
+  const uint64_t since = table.drops();
+  for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
+    if (attempt > 0) {
+      now = env->Attributes(path);
+      if (!now.exists || now.is_dir || now.size > kSnapshotMemoryCap) return nullptr;
+    }
+    const int64_t taken = env->Now();
+    std::string bytes;
+    if (!reader.read(path, &bytes)) return nullptr;
+    // The attributes after the read tell whether it saw one version.
+    if (env->Attributes(path) != now) continue;
+    if (check == SnapshotStamp::Check::kConfirm && attempt == 0 && bytes == held->bytes()) {
+      SnapshotTable::stamp(*held).confirmed(taken);
+      return held;
+    }
+    std::shared_ptr<FileSnapshot> fresh = reader.parse(bytes);
+    SnapshotTable::finish(fresh.get(), std::move(bytes), p, now, taken);
+    table.keep(key, fold(path), fresh, since);
+    return fresh;
+  }
+  return nullptr;
+}
+
+void drop_file_snapshots(const char* path) {
+  if (path) SnapshotTable::get().drop(fold(path));
+}
+
+void drop_all_file_snapshots() { SnapshotTable::get().drop_all(); }
+
+void set_file_snapshots_enabled(bool on) { SnapshotTable::get().enabled.store(on); }
+
+size_t file_snapshot_memory() { return SnapshotTable::get().memory(); }
+
+}  // namespace vx
