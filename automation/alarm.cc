@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "automation/alert_file.h"
 #include "frame/file.h"
 #include "frame/log.h"
 #include "frame/paths.h"
+#include "frame/snapshot.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -33,18 +36,70 @@ size_t read_alert_head(File& f, uint8_t* head, uint32_t* kinds) {
   return got + f.read(head + got, alert::head_size(k) - got);
 }
 
-}  // namespace
+// What almtime reads of the alert file (the head and at most 4000 records),
+// kept while the file is unchanged, with the records of each security: the
+// alert time and the mark (the kind's position + 1), in file order.
+class AlertSnapshot : public FileSnapshot {
+ public:
+  struct Mark {
+    int32_t time;
+    float value;
+  };
 
-int almtime_impl(tagCALCINFO* ci) {
-  if (ci->data_type != period::kMinuteSeries) return -1;
-  // A negative count has no first bar either.
-  if (ci->count <= 0) {
-    log_text("almtime 参数个数为0");
-    return -1;
+  explicit AlertSnapshot(const std::string& bytes) {
+    AlertFile file;
+    if (decode_alert_file(bytes.data(), bytes.size(), &file) != AlertStatus::kOk) return;
+    usable_ = true;
+    for (const AlertRecord& r : file.records) {
+      const void* nul = std::memchr(r.security, '\0', alert::kSecurityKeySize);
+      size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - r.security)
+                     : alert::kSecurityKeySize;
+      marks_[std::string(r.security, n)].push_back(
+          {r.time, static_cast<float>(alert_kind_index(file.kinds, r) + 1)});
+    }
+    for (const auto& m : marks_) extra_ += 64 + m.second.size() * sizeof(Mark);
   }
-  char path[kPathCap];
+
+  // False when the head is not whole or names no kinds or too many: the
+  // call returns -1 without a log line.
+  bool usable() const { return usable_; }
+
+  // The marks of the security whose key is key, null when it has none.
+  const std::vector<Mark>* marks(const char* key) const {
+    auto it = marks_.find(key);
+    return it == marks_.end() ? nullptr : &it->second;
+  }
+
+  size_t extra_memory() const override { return extra_; }
+
+ private:
+  bool usable_ = false;
+  std::unordered_map<std::string, std::vector<Mark>> marks_;
+  size_t extra_ = 0;
+};
+
+bool read_alert_snapshot(const char* path, std::string* bytes) {
   File f;
-  if (!alert_file_path(path) || !f.open(path, "r+b")) {
+  // The mode almtime has always opened the file with.
+  if (!f.open(path, "r+b")) return false;
+  const long size = f.size();
+  if (size < 0) return false;
+  const size_t want = static_cast<size_t>(size) < alert::kMaxReadSize ? static_cast<size_t>(size)
+                                                                       : alert::kMaxReadSize;
+  bytes->resize(want);
+  return f.read(&(*bytes)[0], want) == want;
+}
+
+const SnapshotReader kAlertReader = {
+    "almtime", read_alert_snapshot,
+    [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
+      return std::make_shared<AlertSnapshot>(bytes);
+    }};
+
+// almtime reading the alert file at the call.
+int almtime_from_file(tagCALCINFO* ci, const char* path) {
+  File f;
+  if (!f.open(path, "r+b")) {
     log_text(kCannotOpen);
     return -1;
   }
@@ -84,6 +139,38 @@ int almtime_impl(tagCALCINFO* ci) {
     if (bytes < want) break;  // the end of the file
   }
   f.close();
+  return marked ? 0 : -1;
+}
+
+}  // namespace
+
+int almtime_impl(tagCALCINFO* ci) {
+  if (ci->data_type != period::kMinuteSeries) return -1;
+  // A negative count has no first bar either.
+  if (ci->count <= 0) {
+    log_text("almtime 参数个数为0");
+    return -1;
+  }
+  char path[kPathCap];
+  if (!alert_file_path(path)) {
+    log_text(kCannotOpen);
+    return -1;
+  }
+  auto snap = file_snapshot_as<AlertSnapshot>(kAlertReader, path);
+  if (!snap) return almtime_from_file(ci, path);
+  if (!snap->usable()) return -1;
+  char key[alert::kSecurityKeySize + 1];
+  security_key(ci->label, key);
+  const std::vector<AlertSnapshot::Mark>* marks = snap->marks(key);
+  if (!marks) return -1;
+  const int32_t first_bar = ci->data[0].time;
+  bool marked = false;
+  for (const AlertSnapshot::Mark& mk : *marks) {
+    int m = alert_minute_slot(mk.time, first_bar);
+    if (m < 0 || m >= ci->count) continue;
+    ci->result[m] = mk.value;
+    marked = true;
+  }
   return marked ? 0 : -1;
 }
 

@@ -11,6 +11,7 @@
 #include "frame/file.h"
 #include "frame/log.h"
 #include "frame/paths.h"
+#include "frame/snapshot.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -84,7 +85,35 @@ RemoveOutcome remove_from_block(const char* path, const std::string& entry_code)
   return st == FileStatus::kOpenFailed ? RemoveOutcome::kOpenFailed : RemoveOutcome::kWriteFailed;
 }
 
+namespace {
+
+// A block file kept while it is unchanged, with the number of its entries.
+class BlockCountSnapshot : public FileSnapshot {
+ public:
+  // The count of the whole image: where the file layer gives a count of
+  // the real entries of an image (a tail left by a power cut not counted),
+  // it belongs here, so it is made once per version of the file.
+  explicit BlockCountSnapshot(const std::string& bytes) : count_(block_entry_count(bytes.size())) {}
+  long count() const { return static_cast<long>(count_); }
+
+ private:
+  size_t count_;
+};
+
+const SnapshotReader kBlockCountReader = {
+    "bknumb",
+    [](const char* path, std::string* bytes) {
+      File f;
+      return f.open(path, "rb") && f.read_all(bytes);
+    },
+    [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
+      return std::make_shared<BlockCountSnapshot>(bytes);
+    }};
+
+}  // namespace
+
 long Sknumber_in_block(const char* path) {
+  if (auto snap = file_snapshot_as<BlockCountSnapshot>(kBlockCountReader, path)) return snap->count();
   File f;
   if (!f.open(path, "rb")) {
     log_text3("Sknumber_in_block 打开文件", path, "失败");

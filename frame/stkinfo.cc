@@ -1,11 +1,13 @@
 #include "frame/stkinfo.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/args.h"
 #include "frame/log.h"
 #include "frame/paths.h"
+#include "frame/snapshot.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -103,11 +105,78 @@ long stkinfo_find(File& f, const StkInfoLayout& lay, const char* code, char* out
   return -1;
 }
 
-float GetStockInfo(const char* code, char* buf) {
-  const char* exchange = market_prefix(code, false, PrefixForm::kExchange);
-  char p70[kPathCap], p60[kPathCap];
-  stock_info_path(p70, exchange, kStkInfo70.file_name);
-  stock_info_path(p60, exchange, kStkInfo60.file_name);
+namespace {
+
+const char kNoFile[] = "没找到文件";
+const char kNoStock[] = "GetStockInfo 没有找到股票:";
+
+// What the search reads of a stock information file, kept while the file is
+// unchanged: its first 12 bytes (the count), then the bytes of its records
+// up to the count or the end of the file; and the first record of each code.
+class StkInfoSnapshot : public FileSnapshot {
+ public:
+  StkInfoSnapshot(const StkInfoLayout& lay, const std::string& bytes) : record_size_(lay.record_size) {
+    int32_t count = 0;
+    if (!stkinfo_count(bytes.data(), bytes.size(), &count) || count <= 0) return;
+    const char* records = bytes.data() + kHead;
+    const size_t n = bytes.size() - kHead;
+    for (size_t i = 0; i < static_cast<size_t>(count) && i * record_size_ + kStkInfoRead <= n; ++i) {
+      const char* r = records + i * record_size_;
+      const void* end = std::memchr(r, '\0', kStkInfoRead);
+      if (!end) continue;  // no code of a whole text: matches none
+      codes_.emplace(std::string(r, static_cast<const char*>(end) - r), i);
+    }
+  }
+
+  // The record of code, as stkinfo_find would find it: copied to out, true;
+  // false when there is none.
+  bool find(const char* code, char* out) const {
+    auto it = codes_.find(code);
+    if (it == codes_.end()) return false;
+    std::memcpy(out, bytes().data() + kHead + it->second * record_size_, kStkInfoRead);
+    return true;
+  }
+
+  size_t extra_memory() const override { return codes_.size() * 64; }
+
+  static constexpr size_t kHead = kStkInfoCountAt + 4;
+
+ private:
+  size_t record_size_;
+  std::unordered_map<std::string, size_t> codes_;  // the first record of each code
+};
+
+bool read_stkinfo(const StkInfoLayout& lay, const char* path, std::string* bytes) {
+  File f;
+  if (!f.open(path, "rb")) return false;
+  const long size = f.size();
+  if (size < 0) return false;
+  char head[StkInfoSnapshot::kHead];
+  const size_t got = f.read(head, sizeof head);
+  if (got < sizeof head && static_cast<long>(got) < size) return false;
+  bytes->assign(head, got);
+  int32_t count = 0;
+  if (!stkinfo_count(head, got, &count) || count <= 0 || size <= lay.first_record) return true;
+  long long end = stkinfo_record_offset(lay, count);
+  if (end > size) end = size;
+  const size_t want = static_cast<size_t>(end - lay.first_record);
+  bytes->resize(got + want);
+  return f.seek(lay.first_record, SEEK_SET) && f.read(&(*bytes)[got], want) == want;
+}
+
+template <const StkInfoLayout& kLayout>
+const SnapshotReader& stkinfo_reader() {
+  static const SnapshotReader r = {
+      kLayout.file_name,
+      [](const char* path, std::string* bytes) { return read_stkinfo(kLayout, path, bytes); },
+      [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
+        return std::make_shared<StkInfoSnapshot>(kLayout, bytes);
+      }};
+  return r;
+}
+
+// GetStockInfo reading the files at the call.
+float stock_info_from_files(const char* code, char* buf, const char* p70, const char* p60) {
   File f;
   const StkInfoLayout* lay = nullptr;
   if (p70[0] && f.open(p70, "rb")) {
@@ -115,16 +184,42 @@ float GetStockInfo(const char* code, char* buf) {
   } else if (p60[0] && f.open(p60, "rb")) {
     lay = &kStkInfo60;
   } else {
-    log_text2("没找到文件", p60);
+    log_text2(kNoFile, p60);
     return -1;
   }
   long at = stkinfo_find(f, *lay, code, buf);
   f.close();
   if (at < 0) {
-    log_text2("GetStockInfo 没有找到股票:", code);
+    log_text2(kNoStock, code);
     return -1;
   }
   return 0;
+}
+
+}  // namespace
+
+float GetStockInfo(const char* code, char* buf) {
+  const char* exchange = market_prefix(code, false, PrefixForm::kExchange);
+  char p70[kPathCap], p60[kPathCap];
+  stock_info_path(p70, exchange, kStkInfo70.file_name);
+  stock_info_path(p60, exchange, kStkInfo60.file_name);
+  // STKINFO70.DAT when it is there, else STKINFO60.DAT; a file that is
+  // there but has no snapshot is read at the call.
+  const SnapshotReader* readers[] = {&stkinfo_reader<kStkInfo70>(), &stkinfo_reader<kStkInfo60>()};
+  const char* paths[] = {p70, p60};
+  for (int k = 0; k < 2; ++k) {
+    if (!paths[k][0]) continue;
+    Env::FileInfo seen;
+    auto snap = file_snapshot_as<StkInfoSnapshot>(*readers[k], paths[k], &seen);
+    if (snap) {
+      if (snap->find(code, buf)) return 0;
+      log_text2(kNoStock, code);
+      return -1;
+    }
+    if (seen.exists && !seen.is_dir) return stock_info_from_files(code, buf, p70, p60);
+  }
+  log_text2(kNoFile, p60);
+  return -1;
 }
 
 int LableGet_impl(tagCALCINFO* ci) {

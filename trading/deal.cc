@@ -3,12 +3,14 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/args.h"
 #include "frame/file.h"
 #include "frame/log.h"
 #include "frame/paths.h"
+#include "frame/snapshot.h"
 
 namespace vx {
 
@@ -75,15 +77,91 @@ void deal_line(tagCALCINFO* ci, int mode, int s, const char* line, size_t len) {
   place_deal(ci, s, when, deal_value(f, mode));
 }
 
-int Deal_impl(tagCALCINFO* ci) {
-  const int number = ci->param2 ? trunc_int(ci->param2[0]) : 0;
-  const int mode = ci->param3 ? trunc_int(ci->param3[0]) : 0;
-  log_text2("Deal ", ci->label);
-  const int s = ci->param1_start;
-  if (s < 0 || ci->count <= 0) return -1;
-  char path[kPathCap];
+namespace {
+
+// A trade log kept while it is unchanged: its text as text mode reads it,
+// cut into the line pieces Deal takes one by one, with an index from every
+// run of kGram bytes to the pieces that hold it, so that a call looks only
+// at the pieces that can hold its code.
+class TradeLogSnapshot : public FileSnapshot {
+ public:
+  explicit TradeLogSnapshot(const std::string& text) {
+    for_each_trade_log_line(text.data(), text.size(), [&](const char* p, size_t len) {
+      const uint32_t index = static_cast<uint32_t>(pieces_.size());
+      pieces_.push_back({static_cast<uint32_t>(p - text.data()), static_cast<uint32_t>(len)});
+      // Deal looks for the code up to a zero byte only.
+      const void* nul = std::memchr(p, '\0', len);
+      const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : len;
+      for (size_t i = 0; i + kGram <= n; ++i) {
+        std::vector<uint32_t>& list = grams_[gram(p + i)];
+        if (list.empty() || list.back() != index) list.push_back(index);
+      }
+    });
+    extra_ = pieces_.size() * sizeof(Piece);
+    for (const auto& g : grams_) extra_ += 48 + g.second.capacity() * sizeof(uint32_t);
+  }
+
+  // Calls fn(piece, len) for every piece, in file order, that may hold
+  // code: every piece holding it is among them.
+  template <class Fn>
+  void each_candidate(const char* text, const char* code, Fn&& fn) const {
+    const size_t k = std::strlen(code);
+    if (k < kGram) {
+      for (const Piece& p : pieces_) fn(text + p.offset, p.length);
+      return;
+    }
+    // The rarest run of the code narrows the pieces most.
+    const std::vector<uint32_t>* best = nullptr;
+    for (size_t i = 0; i + kGram <= k; ++i) {
+      auto it = grams_.find(gram(code + i));
+      if (it == grams_.end()) return;  // no piece holds the code
+      if (!best || it->second.size() < best->size()) best = &it->second;
+    }
+    for (uint32_t i : *best) fn(text + pieces_[i].offset, pieces_[i].length);
+  }
+
+  size_t extra_memory() const override { return extra_; }
+
+ private:
+  static constexpr size_t kGram = 5;  // the shortest codes (Hong Kong) have five characters
+  struct Piece {
+    uint32_t offset, length;
+  };
+  static uint64_t gram(const char* p) {
+    uint64_t g = 0;
+    for (size_t i = 0; i < kGram; ++i) g = g << 8 | static_cast<unsigned char>(p[i]);
+    return g;
+  }
+
+  std::vector<Piece> pieces_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> grams_;
+  size_t extra_ = 0;
+};
+
+// The whole trade log as text mode reads it; false unless the read reached
+// the end of the file.
+bool read_trade_log(const char* path, std::string* text) {
   File f;
-  if (!data_file_path(path, number) || !f.open(path, "r")) {
+  if (!f.open(path, "r")) return false;
+  const long size = f.size();
+  if (size < 0) return false;
+  text->resize(static_cast<size_t>(size));
+  const size_t got = size ? f.read(&(*text)[0], text->size()) : 0;
+  text->resize(got);
+  // A Ctrl-Z or a failed read stops short of the end: read at the call.
+  return f.tell() == size;
+}
+
+const SnapshotReader kTradeLogReader = {
+    "trade log", read_trade_log, [](const std::string& text) -> std::shared_ptr<FileSnapshot> {
+      return std::make_shared<TradeLogSnapshot>(text);
+    }};
+
+// Deal reading the trade log at the call.
+int deal_from_file(tagCALCINFO* ci, int mode, const char* path) {
+  const int s = ci->param1_start;
+  File f;
+  if (!f.open(path, "r")) {
     log_text2("打开文件失败:", path);
     return -1;
   }
@@ -127,6 +205,27 @@ int Deal_impl(tagCALCINFO* ci) {
     deal_line(ci, mode, s, buf.data() + at, len);
     at += len;
   }
+  return s;
+}
+
+}  // namespace
+
+int Deal_impl(tagCALCINFO* ci) {
+  const int number = ci->param2 ? trunc_int(ci->param2[0]) : 0;
+  const int mode = ci->param3 ? trunc_int(ci->param3[0]) : 0;
+  log_text2("Deal ", ci->label);
+  const int s = ci->param1_start;
+  if (s < 0 || ci->count <= 0) return -1;
+  char path[kPathCap];
+  if (!data_file_path(path, number)) {
+    log_text2("打开文件失败:", path);
+    return -1;
+  }
+  auto snap = file_snapshot_as<TradeLogSnapshot>(kTradeLogReader, path);
+  if (!snap) return deal_from_file(ci, mode, path);
+  for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
+  snap->each_candidate(snap->bytes().data(), ci->label,
+                       [&](const char* piece, size_t len) { deal_line(ci, mode, s, piece, len); });
   return s;
 }
 

@@ -1,5 +1,7 @@
 #include "trading/trading.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "frame/file.h"
 #include "frame/log.h"
 #include "frame/paths.h"
+#include "frame/snapshot.h"
 #include "trading/account_file.h"
 
 namespace vx {
@@ -83,49 +86,138 @@ bool trade_day_key(int64_t t, int64_t* key) {
   return true;
 }
 
-void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n) {
+void trade_entry(tagCALCINFO* ci, int mode, int lo, const AccountEntry& e) {
   const int want_kind = mode <= 2 ? 2 : 3;
   const bool price_mode = mode == 1 || mode == 3;
-  for_each_account_entry(bytes, n, [&](const AccountEntry& e) {
-    if (!account_code_matches(e, ci->label)) return;
-    if (e.entry_kind != want_kind) return;
-    int64_t key = 0;
-    int idx = trade_day_key(e.entry_time, &key) ? FindBarByTime(ci, key, lo, ci->count - 1) : -1;
-    if (idx < 0) {
-      log_text2(ci->label, "投资日期错误");
-      log_text_time("time=", e.entry_time);
-      return;
-    }
-    float& r = ci->result[idx];
-    if (price_mode) {
-      if (r == 0) r = static_cast<float>((1.0 + e.entry_rate) * e.entry_price);
-    } else {
-      r = static_cast<float>(static_cast<double>(r) + e.entry_amount);
-    }
-  });
+  if (!account_code_matches(e, ci->label)) return;
+  if (e.entry_kind != want_kind) return;
+  int64_t key = 0;
+  int idx = trade_day_key(e.entry_time, &key) ? FindBarByTime(ci, key, lo, ci->count - 1) : -1;
+  if (idx < 0) {
+    log_text2(ci->label, "投资日期错误");
+    log_text_time("time=", e.entry_time);
+    return;
+  }
+  float& r = ci->result[idx];
+  if (price_mode) {
+    if (r == 0) r = static_cast<float>((1.0 + e.entry_rate) * e.entry_price);
+  } else {
+    r = static_cast<float>(static_cast<double>(r) + e.entry_amount);
+  }
+}
+
+void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n) {
+  for_each_account_entry(bytes, n, [&](const AccountEntry& e) { trade_entry(ci, mode, lo, e); });
+}
+
+bool trade_time_entry(tagCALCINFO* ci, int s, uint32_t first, uint32_t last, const AccountEntry& e) {
+  uint32_t t = static_cast<uint32_t>(e.entry_time);
+  // The file is in time order: the first entry after the last bar, of
+  // whatever security, ends the scan.
+  if (t > last) return false;
+  if (!account_code_matches(e, ci->label)) return true;
+  if (t < first) return true;
+  if (e.entry_kind != 2 && e.entry_kind != 3) return true;
+  int64_t m = (t - first) / 60;
+  // Past the midday break (11:30 to 13:00) the minutes jump by 90.
+  if (m >= 210) m -= 90;
+  int64_t idx = s + m;
+  if (idx < 0 || idx > ci->count - 1) return true;
+  ci->result[idx] = static_cast<float>(e.entry_kind);
+  return true;
 }
 
 bool trade_time_entries(tagCALCINFO* ci, int s, uint32_t first, uint32_t last,
                         const unsigned char* bytes, size_t n) {
   size_t whole = n / kAccountEntrySize;
-  for (size_t i = 0; i < whole; ++i) {
-    AccountEntry e = decode_account_entry(bytes + i * kAccountEntrySize);
-    uint32_t t = static_cast<uint32_t>(e.entry_time);
-    // The file is in time order: the first entry after the last bar, of
-    // whatever security, ends the scan.
-    if (t > last) return false;
-    if (!account_code_matches(e, ci->label)) continue;
-    if (t < first) continue;
-    if (e.entry_kind != 2 && e.entry_kind != 3) continue;
-    int64_t m = (t - first) / 60;
-    // Past the midday break (11:30 to 13:00) the minutes jump by 90.
-    if (m >= 210) m -= 90;
-    int64_t idx = s + m;
-    if (idx < 0 || idx > ci->count - 1) continue;
-    ci->result[idx] = static_cast<float>(e.entry_kind);
-  }
+  for (size_t i = 0; i < whole; ++i)
+    if (!trade_time_entry(ci, s, first, last, decode_account_entry(bytes + i * kAccountEntrySize)))
+      return false;
   return true;
 }
+
+namespace {
+
+// An account file kept while it is unchanged: its entries decoded, in file
+// order, with what lets a call reach a security's entries without looking
+// at the others.
+class AccountSnapshot : public FileSnapshot {
+ public:
+  explicit AccountSnapshot(const std::string& bytes) {
+    usable_ = bytes.size() >= kAccountHeaderSize;
+    for_each_account_file_entry(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                [&](const AccountEntry& e) { entries_.push_back(e); });
+    by_code_.resize(entries_.size());
+    for (size_t i = 0; i < by_code_.size(); ++i) by_code_[i] = static_cast<uint32_t>(i);
+    std::stable_sort(by_code_.begin(), by_code_.end(), [&](uint32_t a, uint32_t b) {
+      return std::memcmp(entries_[a].entry_code, entries_[b].entry_code, kAccountCodeSize) < 0;
+    });
+    uint32_t latest = 0;
+    for (const AccountEntry& e : entries_) {
+      latest = std::max(latest, static_cast<uint32_t>(e.entry_time));
+      latest_.push_back(latest);
+    }
+  }
+
+  // False when the file is shorter than its header: the call refuses.
+  bool usable() const { return usable_; }
+  const std::vector<AccountEntry>& entries() const { return entries_; }
+
+  // The positions, in file order, of the entries that account_code_matches
+  // gives to label (those whose code begins with it).
+  std::vector<uint32_t> of_security(const char* label) const {
+    std::vector<uint32_t> out;
+    const size_t k = std::strlen(label);
+    if (k > kAccountCodeSize) return out;
+    auto lo = std::lower_bound(by_code_.begin(), by_code_.end(), label, [&](uint32_t i, const char* l) {
+      return std::memcmp(entries_[i].entry_code, l, k) < 0;
+    });
+    auto hi = std::upper_bound(lo, by_code_.end(), label, [&](const char* l, uint32_t i) {
+      return std::memcmp(l, entries_[i].entry_code, k) < 0;
+    });
+    out.assign(lo, hi);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // The position of the first entry later than t (on the unsigned base of
+  // TradeTime), entries().size() when there is none.
+  size_t first_after(uint32_t t) const {
+    return static_cast<size_t>(std::upper_bound(latest_.begin(), latest_.end(), t) - latest_.begin());
+  }
+
+  size_t extra_memory() const override {
+    return entries_.size() * (sizeof(AccountEntry) + 2 * sizeof(uint32_t));
+  }
+
+ private:
+  bool usable_ = false;
+  std::vector<AccountEntry> entries_;
+  std::vector<uint32_t> by_code_;  // positions ordered by code, file order within a code
+  std::vector<uint32_t> latest_;   // latest entry time up to each position
+};
+
+bool read_account_snapshot(const char* path, std::string* bytes) {
+  File f;
+  // The mode the host itself opens its account files with; nothing is
+  // written.
+  return f.open(path, "r+b") && f.read_all(bytes);
+}
+
+const SnapshotReader kAccountReader = {
+    "account", read_account_snapshot,
+    [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
+      return std::make_shared<AccountSnapshot>(bytes);
+    }};
+
+// The account file of number n as a snapshot, null when it must be read at
+// the call (the path is then in path).
+std::shared_ptr<const AccountSnapshot> account_snapshot(int n, char* path) {
+  if (!account_file_path(path, n)) return nullptr;
+  return file_snapshot_as<AccountSnapshot>(kAccountReader, path);
+}
+
+}  // namespace
 
 int Trade_impl(tagCALCINFO* ci) {
   if (ci->data_type != period::kDay || !ci->param1 || !ci->param2) return -1;
@@ -136,6 +228,13 @@ int Trade_impl(tagCALCINFO* ci) {
   // A single-number account argument has no first valid index: the search
   // starts at bar 0 and the result, filled from there, is valid from 0.
   const int lo = ci->param1_start >= 0 ? ci->param1_start : 0;
+  char path[kPathCap];
+  if (auto snap = account_snapshot(trunc_int(account), path)) {
+    if (!snap->usable()) return -1;
+    for (int i = 0; i < ci->count; ++i) ci->result[i] = 0;
+    for (uint32_t i : snap->of_security(ci->label)) trade_entry(ci, mode, lo, snap->entries()[i]);
+    return lo;
+  }
   bool zeroed = false;
   bool opened = read_account_file(trunc_int(account), [&](const unsigned char* p, size_t n) {
     if (!zeroed) {
@@ -162,8 +261,20 @@ int TradeTime_impl(tagCALCINFO* ci) {
   const uint32_t base = static_cast<uint32_t>(kBeijingUtcOffset);
   const uint32_t last = static_cast<uint32_t>(ci->data[ci->count - 1].time) - base;
   const uint32_t first = static_cast<uint32_t>(ci->data[s].time) - base;
+  const int account = trunc_int(ci->param2[0]);
+  char path[kPathCap];
+  if (auto snap = account_snapshot(account, path)) {
+    if (!snap->usable()) return -1;
+    for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
+    const size_t end = snap->first_after(last);
+    for (uint32_t i : snap->of_security(ci->label)) {
+      if (i >= end) break;
+      trade_time_entry(ci, s, first, last, snap->entries()[i]);
+    }
+    return s;
+  }
   bool zeroed = false;
-  bool opened = read_account_file(trunc_int(ci->param2[0]), [&](const unsigned char* p, size_t n) {
+  bool opened = read_account_file(account, [&](const unsigned char* p, size_t n) {
     if (!zeroed) {
       for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
       zeroed = true;

@@ -20,14 +20,23 @@ int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi);
 // when t has no local calendar form or the key cannot be formed.
 bool trade_day_key(int64_t t, int64_t* key);
 
-// Applies the whole entries in bytes[0..n) (entry bytes only) to result
-// for Trade in mode 1..4, searching bars from lo on. Logs the entries whose
-// day has no bar.
+struct AccountEntry;
+
+// Applies one entry to result for Trade in mode 1..4, searching bars from
+// lo on, when it is the security's and of the mode's kind. Logs an entry
+// whose day has no bar.
+void trade_entry(tagCALCINFO* ci, int mode, int lo, const AccountEntry& e);
+
+// The same for the whole entries in bytes[0..n) (entry bytes only).
 void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n);
 
-// Marks the whole entries in bytes[0..n) for TradeTime, bars from s on;
+// Marks one entry for TradeTime, bars from s on, when it is the security's;
 // first and last are the times of bars s and count-1 on the entries' base.
-// False once an entry after the last bar ends the scan.
+// False when the entry is after the last bar, which ends the scan.
+bool trade_time_entry(tagCALCINFO* ci, int s, uint32_t first, uint32_t last, const AccountEntry& e);
+
+// The same for the whole entries in bytes[0..n); false once an entry ends
+// the scan.
 bool trade_time_entries(tagCALCINFO* ci, int s, uint32_t first, uint32_t last,
                         const unsigned char* bytes, size_t n);
 
