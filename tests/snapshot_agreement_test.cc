@@ -1,0 +1,151 @@
+// Kept copies answer as reading the file at each call would: every export
+// that keeps its file is swept over the benchmarks' files with the copies in
+// use and with every call reading its file, and both sweeps give the same
+// results, return values and log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "automation/alarm.h"
+#include "blocks/blocks.h"
+#include "frame/snapshot.h"
+#include "frame/stkinfo.h"
+#include "frame/testing/fake_env.h"
+#include "frame/testing/files.h"
+#include "host/call.h"
+#include "tests/sweep_data.h"
+#include "trading/deal.h"
+#include "trading/trading.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* name;
+  int (*fn)(tagCALCINFO*);
+  std::function<th::Call(int)> call;  // the call for the i-th security
+  int step;                           // every step-th security of the sweep
+};
+
+struct Sweep {
+  std::vector<int> returns;
+  std::vector<std::vector<float>> results;
+  std::string log;
+};
+
+class Agreement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = (fs::temp_directory_path() / "vx_snapshot_agreement").string();
+    fs::remove_all(root_);
+    env.fs_root = root_;
+    put("D:\\host\\data\\SH\\STKINFO70.DAT", th::sweep_stkinfo(17574, 320, 6000, 600000));
+    put("D:\\host\\data\\SZ\\STKINFO60.DAT", th::sweep_stkinfo(11259470, 273, 6000, 0));
+    put("D:\\host\\userdata\\self\\ALERT.DAT", th::sweep_alert_file(first_bar_));
+    put("D:\\host\\USERDATA\\SELF\\账户1.inv", th::sweep_account_file(first_day_));
+    put("D:\\host\\1.dat", th::sweep_trade_log(first_day_));
+    std::string block = "\xA5\x00\x51\xFF";
+    block.resize(4);
+    for (int i = 0; i < th::kSweepSecurities; ++i) {
+      std::string e = "SH" + th::sweep_code(i);
+      e.resize(12, '\0');
+      block += e;
+    }
+    put("D:\\host\\userdata\\block\\自选股1.BLK", block);
+    // Written well before the sweeps: the copies are trusted at once.
+    env.now = std::time(nullptr) + 10;
+  }
+  void TearDown() override {
+    set_file_snapshots_enabled(true);
+    fs::remove_all(root_);
+  }
+
+  void put(const char* path, const std::string& bytes) {
+    fs::create_directories(fs::path(env.real_path(path)).parent_path());
+    ASSERT_TRUE(testing::write_bytes(env.real_path(path), bytes));
+  }
+
+  Sweep sweep(const Case& c, bool kept) {
+    set_file_snapshots_enabled(kept);
+    drop_all_file_snapshots();
+    std::remove("VORNEX.log");
+    Sweep s;
+    for (int i = 0; i < th::kSweepSecurities; i += c.step) {
+      th::Call call = c.call(i);
+      s.returns.push_back(c.fn(call.record()));
+      s.results.push_back(call.result());
+    }
+    s.log = testing::log_file_text();
+    return s;
+  }
+
+  FakeEnv env;
+  std::string root_;
+  const int64_t first_day_ = th::utc(2024, 1, 2);
+  const int32_t first_bar_ = static_cast<int32_t>(th::utc(2024, 1, 2, 9, 30));
+};
+
+TEST_F(Agreement, KeptCopiesAnswerAsReadingTheFileAtEachCall) {
+  const std::vector<float> days(th::kSweepDays, 10.0f), minutes(240, 10.0f);
+  const int64_t last_entry_day = first_day_ + 86400LL * 239;
+  const std::vector<Case> cases = {
+      {"LableGet SH (STKINFO70)", LableGet_impl,
+       [&](int i) { return th::Call(th::daily_bars(first_day_, {1})).code(th::sweep_code(i * 6 / 5)); }, 1},
+      {"LableGet SZ (STKINFO60)", LableGet_impl,
+       [&](int i) {
+         char code[8];
+         std::snprintf(code, sizeof code, "%06d", i * 6 / 5 + 3);  // some past the file's codes
+         return th::Call(th::daily_bars(first_day_, {1})).code(code);
+       },
+       1},
+      {"almtime", almtime_impl,
+       [&](int i) {
+         return th::Call(th::spaced_bars(first_bar_, 60, minutes)).code(th::sweep_code(i)).period(1);
+       },
+       1},
+      {"Trade", Trade_impl,
+       [&](int i) {
+         return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).number(1).arg2(i % 4 + 1);
+       },
+       1},
+      {"TradeTime", TradeTime_impl,
+       [&](int i) {
+         return th::Call(th::spaced_bars(last_entry_day + 9 * 3600 + 1800, 60, minutes))
+             .code(th::sweep_code(i))
+             .period(1)
+             .series(minutes, 0)
+             .arg2(1);
+       },
+       1},
+      {"Deal", Deal_impl,
+       [&](int i) {
+         return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).start(0).arg2(1).arg3(i % 2);
+       },
+       7},
+      {"bknumb", bknumb_impl,
+       [&](int i) { return th::Call(th::daily_bars(first_day_, {1})).code(th::sweep_code(i)).number(1); }, 1},
+  };
+  for (const Case& c : cases) {
+    const Sweep read = sweep(c, false);
+    const Sweep kept = sweep(c, true);
+    EXPECT_GT(file_snapshot_memory(), 0u) << c.name << ": no copy was kept";
+    EXPECT_EQ(kept.returns, read.returns) << c.name;
+    EXPECT_EQ(kept.results, read.results) << c.name;
+    EXPECT_EQ(kept.log, read.log) << c.name;
+    // The sweep did real work.
+    EXPECT_NE(std::count(read.returns.begin(), read.returns.end(), -1),
+              static_cast<long>(read.returns.size()))
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vx
