@@ -1,8 +1,9 @@
 // Whole-market sweep of almtime: 5,000 calls (1,000 without --full), each
 // for another security, on a 240-bar minute series, against an ALERT.DAT of
-// 10 kinds and 4,000 records. almtime reads no settings, so the floor is
-// its file work alone: opening, reading and closing the same alert file
-// with plain Win32 calls.
+// 10 kinds and 4,000 records. almtime reads no settings, so its file work
+// alone is one floor: opening, reading and closing the same alert file with
+// plain Win32 calls. The other is one attribute query of the file, what a
+// call costs at least while the file is kept in memory.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "automation/tests/alert_fixture.h"
 #include "host/call.h"
 #include "host/testing/test_folder.h"
 #include "host/testing/bench.h"
@@ -19,20 +19,8 @@
 
 namespace {
 
-constexpr int kRecords = 4000;
+constexpr int kRecords = th::kSweepAlertRecords;
 constexpr int kBars = 240;
-
-// 4,000 alerts over 1,000 securities of the sweep, spread over the day.
-std::string alert_dat(int32_t first_bar) {
-  std::vector<std::string> kinds;
-  for (int k = 0; k < 10; ++k) kinds.push_back("预警类型" + std::to_string(k));
-  std::vector<vxt::AlertRec> recs;
-  for (int i = 0; i < kRecords; ++i) {
-    int32_t t = first_bar - 480 * 60 + (i * 7 % 330) * 60;
-    recs.push_back({"SH" + th::sweep_code((i * 37) % 1000 * 5), t, kinds[i % 11 == 10 ? 0 : i % 10]});
-  }
-  return vxt::alert_file(kinds, recs);
-}
 
 bool floor_call(const std::string& path, std::vector<char>& buf) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -53,9 +41,10 @@ int main(int argc, char** argv) {
   const int kRuns = full ? 9 : 5;
   th::reset_host_dir();
   const int32_t first_bar = static_cast<int32_t>(th::utc(2024, 1, 2, 9, 30));
-  std::string bytes = alert_dat(first_bar);
+  std::string bytes = th::sweep_alert_file(first_bar);
   th::write_file("userdata\\self\\ALERT.DAT", bytes);
   const std::string path = th::host_path("userdata\\self\\ALERT.DAT");
+  th::let_files_settle();
 
   th::Plugin dll(th::vornex_path());
   if (!dll.loaded()) {
@@ -89,14 +78,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  th::SweepTimer t(2, kCalls);
+  th::SweepTimer t(3, kCalls);
   for (int run = 0; run < kRuns; ++run) {
-    t.round({[&](int i) { almtime(records[i]); }, [&](int) { floor_call(path, buf); }});
+    t.round({[&](int i) { almtime(records[i]); }, [&](int) { floor_call(path, buf); },
+             [&](int) { th::query_attributes(path); }});
   }
   double c = t.median_us(0), f = t.median_us(1);
   std::printf("almtime sweep: %d calls, %d-record ALERT.DAT (%zu bytes), %d-bar minute series, "
               "%d securities with alerts, %d minutes marked; median %.1f us/call, floor %.1f "
               "us/call (open/read/close) ratio=%.2f target=1.5\n",
               kCalls, kRecords, bytes.size(), kBars, with_alerts, marked, c, f, c / f);
+  th::print_against_attributes("almtime sweep, " + std::to_string(kRecords) + "-record ALERT.DAT, " +
+                                   std::to_string(kCalls) + " securities",
+                               c, t.median_us(2));
   return 0;
 }

@@ -60,6 +60,7 @@ size_t plain_read(const std::string& path, std::vector<char>& buf) {
 struct Figures {
   double call_us, floor_us;
   double settings_us = 0, file_us = 0;  // the floor's two parts, where it has both
+  double attr_us = 0;                   // the attribute-query floor, where the file is kept
 };
 
 void report(const char* scenario, int sweep_calls, const std::vector<Figures>& runs, const char* note) {
@@ -96,18 +97,14 @@ std::string code6(int n) {
   return buf;
 }
 
-std::string stkinfo_image(long first_record, size_t record_size, int count, int first_code) {
-  std::string s(static_cast<size_t>(first_record), '\0');
-  std::memcpy(&s[8], &count, 4);
-  std::string rec(record_size, '\x20');
-  for (int i = 0; i < count; ++i) {
-    std::string code = code6(first_code + i);
-    std::memset(&rec[0], 0, 16);
-    std::memcpy(&rec[0], code.c_str(), code.size() + 1);
-    rec[271] = static_cast<char>(i % 256);
-    s += rec;
+void report_against_attributes(const std::string& sweep, const std::vector<Figures>& runs,
+                               const char* note) {
+  std::vector<double> calls, attrs;
+  for (const auto& r : runs) {
+    calls.push_back(r.call_us);
+    attrs.push_back(r.attr_us);
   }
-  return s;
+  th::print_against_attributes(sweep, th::median(calls), th::median(attrs), note);
 }
 
 class Bench {
@@ -127,6 +124,18 @@ class Bench {
     settings->push_back(tm - t0);
     files->push_back(t1 - tm);
     return t1 - t0;
+  }
+
+  // The attribute-query floor of a call: one query of its file, and one of
+  // another file it must ask first: the settings file when it reads
+  // settings (kept too, and asked at every call so that an edit of it
+  // counts at once), or the STKINFO70.DAT that LableGet must find missing
+  // before it takes STKINFO60.DAT.
+  double attr_floor(const std::string& file, const std::string* first) {
+    double t0 = th::now_us();
+    if (first) th::query_attributes(*first);
+    th::query_attributes(file);
+    return th::now_us() - t0;
   }
 
   // save2blk: 5,000 securities appended to block 1, which grows to 5,000
@@ -155,9 +164,11 @@ class Bench {
   // bknumb of block 1 (5,000 entries) from g_calls securities.
   Figures bknumb_sweep() {
     const std::string blk = th::exe_folder() + "userdata\\block\\自选股1.BLK";
-    std::vector<double> calls, floors, settings, files;
+    const std::string ini = ini_path();
+    std::vector<double> calls, floors, settings, files, attrs;
     for (int i = 0; i < g_calls; ++i) {
       floors.push_back(block_floor(blk, &settings, &files));
+      attrs.push_back(attr_floor(blk, &ini));
       th::Call c(bars_);
       c.code(th::sweep_code(i)).number(1);
       double t2 = th::now_us();
@@ -169,15 +180,18 @@ class Bench {
       }
       calls.push_back(t3 - t2);
     }
-    return {th::median(calls), th::median(floors), th::median(settings), th::median(files)};
+    return {th::median(calls), th::median(floors), th::median(settings), th::median(files),
+            th::median(attrs)};
   }
 
   // LableGet for g_calls securities spread over the file's 6,000 records.
   // Floor: one plain sequential read of the whole file (every `floor_every`
   // calls, the file being large).
-  Figures lableget_sweep(const std::string& file, int first_code, int floor_every) {
-    std::vector<double> calls, floors;
+  Figures lableget_sweep(const std::string& file, int first_code, int floor_every,
+                         const std::string& missing = "") {
+    std::vector<double> calls, floors, attrs;
     for (int i = 0; i < g_calls; ++i) {
+      attrs.push_back(attr_floor(file, missing.empty() ? nullptr : &missing));
       if (i % floor_every == 0) {
         double t0 = th::now_us();
         plain_read(file, read_buf);
@@ -196,7 +210,9 @@ class Bench {
       }
       calls.push_back(t3 - t2);
     }
-    return {th::median(calls), th::median(floors)};
+    Figures f{th::median(calls), th::median(floors)};
+    f.attr_us = th::median(attrs);
+    return f;
   }
 
  private:
@@ -215,8 +231,8 @@ int main(int argc, char** argv) {
   // A settings file as users keep one: the roots and a few block names.
   th::write_ini("[路径]\r\nBLOCK_PATH=" + th::exe_folder() + "\r\nPATH=" + th::exe_folder() +
                 "\r\n[板块名]\r\n7=Favourites\r\n8=Watch\r\n");
-  th::write_file("data\\SH\\STKINFO70.DAT", stkinfo_image(17574, 320, 6000, 600000));
-  th::write_file("data\\SZ\\STKINFO60.DAT", stkinfo_image(11259470, 273, 6000, 0));
+  th::write_file("data\\SH\\STKINFO70.DAT", th::sweep_stkinfo(17574, 320, 6000, 600000));
+  th::write_file("data\\SZ\\STKINFO60.DAT", th::sweep_stkinfo(11259470, 273, 6000, 0));
   Bench b;
   if (!b.dll.loaded()) {
     std::printf("cannot load VORNEX.dll\n");
@@ -225,9 +241,11 @@ int main(int argc, char** argv) {
   std::vector<Figures> add, count, l70, l60;
   for (int r = 0; r < kRepeats; ++r) {
     if (r < g_save_repeats) add.push_back(b.save2blk_sweep());
+    th::let_files_settle();  // the block was just written
     count.push_back(b.bknumb_sweep());
     l70.push_back(b.lableget_sweep(th::exe_folder() + "data\\SH\\STKINFO70.DAT", 600000, 1));
-    l60.push_back(b.lableget_sweep(th::exe_folder() + "data\\SZ\\STKINFO60.DAT", 0, 10));
+    l60.push_back(b.lableget_sweep(th::exe_folder() + "data\\SZ\\STKINFO60.DAT", 0, 10,
+                                   th::exe_folder() + "data\\SZ\\STKINFO70.DAT"));
   }
   report("save2blk", kSweep, add, "block=0..5000_entries");
   report_against_file_work("save2blk, one block growing to 5000 entries, " + std::to_string(kSweep) +
@@ -235,7 +253,15 @@ int main(int argc, char** argv) {
                            add);
   report("bknumb", g_calls, count, "block=5000_entries");
   report_against_file_work("bknumb, 5000-entry block, " + std::to_string(g_calls) + " securities", count);
+  report_against_attributes("bknumb, 5000-entry block, " + std::to_string(g_calls) + " securities",
+                            count, "one attribute query of the block and one of VORNEX.ini a call");
   report("LableGet_70", g_calls, l70, "records=6000");
+  report_against_attributes("LableGet, 6000-record STKINFO70.DAT, " + std::to_string(g_calls) +
+                                " securities",
+                            l70, "one attribute query of its file a call");
   report("LableGet_60", g_calls, l60, "records=6000_at_10.7MB");
+  report_against_attributes("LableGet, STKINFO60.DAT (records 10.7 MB in), " +
+                                std::to_string(g_calls) + " securities",
+                            l60, "one attribute query of its file and one of the missing STKINFO70.DAT a call");
   return 0;
 }

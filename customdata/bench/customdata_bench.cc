@@ -76,11 +76,7 @@ void open_read_close(const std::string& path, DWORD want, LONG from_end, char* b
 }
 
 // One entry of the reading limit's log line, appended with plain calls.
-void append_log_entry() {
-  FILE* f = std::fopen("VORNEX.log", "a+t");
-  std::fputs("\n26-01-01 00:00:00 -> readdata1 ...\n", f);
-  std::fclose(f);
-}
+void append_log_entry() { th::append_log_entry("\n26-01-01 00:00:00 -> readdata1 ...\n"); }
 
 // The sweeps timed: the calls, their floor, and the floor's file work alone.
 enum Sweep { kCall, kFloor, kFile };

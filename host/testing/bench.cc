@@ -25,12 +25,6 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::string sweep_code(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06d", 600000 + i);
-  return buf;
-}
-
 bool full_run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--full") == 0) return true;
@@ -57,6 +51,27 @@ void SweepTimer::round(const std::vector<std::function<void(int)>>& sweeps) {
 }
 
 double SweepTimer::median_us(int k) const { return median(per_call_us_[k]); }
+
+void let_files_settle() { Sleep(2100); }
+
+void append_log_entry(const char* text) {
+  FILE* f = std::fopen("VORNEX.log", "a+t");
+  if (!f) return;
+  std::fputs(text, f);
+  std::fclose(f);
+}
+
+bool query_attributes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) != 0;
+}
+
+void print_against_attributes(const std::string& sweep, double call_us, double floor_us,
+                              const std::string& floor_note) {
+  std::printf("%s, against %s: call=%.1fus floor=%.1fus ratio=%.2f target=2\n", sweep.c_str(),
+              floor_note.c_str(), call_us, floor_us, call_us / floor_us);
+  std::fflush(stdout);
+}
 
 void print_against_file_work(const std::string& sweep, double call_us, double file_us) {
   std::printf("%s, against its file work alone: call=%.1fus file=%.1fus ratio=%.2f target=1.5\n",

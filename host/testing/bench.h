@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/sweep_data.h"
+
 namespace th {
 
 // A monotonic clock in microseconds (QueryPerformanceCounter).
@@ -12,10 +14,6 @@ double now_us();
 
 // The median of the values (the upper one of the middle two).
 double median(std::vector<double> values);
-
-// The code of the i-th security of a whole-market sweep: "600000" + i, six
-// digits.
-std::string sweep_code(int i);
 
 // True when the program was started with --full: whole-market sweeps of
 // every security, as many rounds as the reference figures were taken with.
@@ -50,5 +48,26 @@ class SweepTimer {
 // settings reads), measured in the same run: "<sweep>, against its file
 // work alone: call=..us file=..us ratio=R target=1.5".
 void print_against_file_work(const std::string& sweep, double call_us, double file_us);
+
+// Waits until the files written so far are over 2 s old. A kept copy of a
+// file written less than 2 s before is confirmed by reading the file again
+// at each call (its times may not show a later write); a sweep timed right
+// after writing its files would time that reading, not the sweeps the host
+// makes over files that stand still.
+void let_files_settle();
+
+// Appends one entry to VORNEX.log in the current folder with plain calls,
+// as the log writer opens the log for each entry: the floor of a call that
+// must write one.
+void append_log_entry(const char* text);
+
+// One attribute query of the file at path (exists, size, last write time),
+// what a call costs at least while the file is kept in memory.
+bool query_attributes(const std::string& path);
+
+// Prints a sweep's line against its attribute-query floor: "<sweep>,
+// against <floor_note>: call=..us floor=..us ratio=R target=2".
+void print_against_attributes(const std::string& sweep, double call_us, double floor_us,
+                              const std::string& floor_note = "one attribute query of its file a call");
 
 }  // namespace th
