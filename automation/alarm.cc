@@ -78,20 +78,12 @@ class AlertSnapshot : public FileSnapshot {
   size_t extra_ = 0;
 };
 
-bool read_alert_snapshot(const char* path, std::string* bytes) {
-  File f;
-  // The mode almtime has always opened the file with.
-  if (!f.open(path, "r+b")) return false;
-  const long size = f.size();
-  if (size < 0) return false;
-  const size_t want = static_cast<size_t>(size) < alert::kMaxReadSize ? static_cast<size_t>(size)
-                                                                       : alert::kMaxReadSize;
-  bytes->resize(want);
-  return f.read(&(*bytes)[0], want) == want;
-}
-
 const SnapshotReader kAlertReader = {
-    "almtime", read_alert_snapshot,
+    "almtime",
+    // The mode almtime has always opened the file with.
+    [](const char* path, std::string* bytes) {
+      return read_file_for_snapshot(path, "r+b", bytes, alert::kMaxReadSize);
+    },
     [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<AlertSnapshot>(bytes);
     }};

@@ -102,10 +102,7 @@ class BlockCountSnapshot : public FileSnapshot {
 
 const SnapshotReader kBlockCountReader = {
     "bknumb",
-    [](const char* path, std::string* bytes) {
-      File f;
-      return f.open(path, "rb") && f.read_all(bytes);
-    },
+    [](const char* path, std::string* bytes) { return read_file_for_snapshot(path, "rb", bytes); },
     [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<BlockCountSnapshot>(bytes);
     }};

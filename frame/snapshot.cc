@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "frame/file.h"
+
 namespace vx {
 namespace {
 
@@ -175,6 +177,20 @@ std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, 
     return fresh;
   }
   return nullptr;
+}
+
+bool read_file_for_snapshot(const char* path, const char* mode, std::string* bytes,
+                            size_t max_bytes) {
+  File f;
+  if (!f.open(path, mode)) return false;
+  const long size = f.size();
+  if (size < 0) return false;
+  const size_t want = static_cast<size_t>(size) < max_bytes ? static_cast<size_t>(size) : max_bytes;
+  bytes->resize(want);
+  const size_t got = want ? f.read(&(*bytes)[0], want) : 0;
+  bytes->resize(got);
+  // The position counts the bytes of the file, whatever text mode made of them.
+  return static_cast<size_t>(f.tell()) == want;
 }
 
 void drop_file_snapshots(const char* path) {

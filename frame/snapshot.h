@@ -99,6 +99,14 @@ struct SnapshotReader {
   std::shared_ptr<FileSnapshot> (*parse)(const std::string& bytes);
 };
 
+// What most readers read: the file at path opened in mode ("rb", "r+b", or
+// "r" for text), its first max_bytes bytes or all of it when smaller (as
+// text mode gives them). False when it cannot be opened or the read stops
+// short of that (a failed read; in text mode also a Ctrl-Z that ends the
+// text early).
+bool read_file_for_snapshot(const char* path, const char* mode, std::string* bytes,
+                            size_t max_bytes = SIZE_MAX);
+
 // The memory all snapshots of the process may hold together; the least
 // recently used go first. A file larger than this gets none.
 constexpr size_t kSnapshotMemoryCap = 64u << 20;

@@ -200,14 +200,14 @@ float stock_info_from_files(const char* code, char* buf, const char* p70, const 
 
 float GetStockInfo(const char* code, char* buf) {
   const char* exchange = market_prefix(code, false, PrefixForm::kExchange);
-  char p70[kPathCap], p60[kPathCap];
+  char p70[kPathCap], p60[kPathCap] = "";
   stock_info_path(p70, exchange, kStkInfo70.file_name);
-  stock_info_path(p60, exchange, kStkInfo60.file_name);
   // STKINFO70.DAT when it is there, else STKINFO60.DAT; a file that is
   // there but has no snapshot is read at the call.
   const SnapshotReader* readers[] = {&stkinfo_reader<kStkInfo70>(), &stkinfo_reader<kStkInfo60>()};
   const char* paths[] = {p70, p60};
   for (int k = 0; k < 2; ++k) {
+    if (k == 1) stock_info_path(p60, exchange, kStkInfo60.file_name);
     if (!paths[k][0]) continue;
     Env::FileInfo seen;
     auto snap = file_snapshot_as<StkInfoSnapshot>(*readers[k], paths[k], &seen);
@@ -216,7 +216,10 @@ float GetStockInfo(const char* code, char* buf) {
       log_text2(kNoStock, code);
       return -1;
     }
-    if (seen.exists && !seen.is_dir) return stock_info_from_files(code, buf, p70, p60);
+    if (seen.exists && !seen.is_dir) {
+      if (!p60[0]) stock_info_path(p60, exchange, kStkInfo60.file_name);
+      return stock_info_from_files(code, buf, p70, p60);
+    }
   }
   log_text2(kNoFile, p60);
   return -1;

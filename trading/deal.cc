@@ -138,22 +138,11 @@ class TradeLogSnapshot : public FileSnapshot {
   size_t extra_ = 0;
 };
 
-// The whole trade log as text mode reads it; false unless the read reached
-// the end of the file.
-bool read_trade_log(const char* path, std::string* text) {
-  File f;
-  if (!f.open(path, "r")) return false;
-  const long size = f.size();
-  if (size < 0) return false;
-  text->resize(static_cast<size_t>(size));
-  const size_t got = size ? f.read(&(*text)[0], text->size()) : 0;
-  text->resize(got);
-  // A Ctrl-Z or a failed read stops short of the end: read at the call.
-  return f.tell() == size;
-}
-
+// The whole trade log as text mode reads it (a Ctrl-Z before its end, or a
+// failed read: read at the call).
 const SnapshotReader kTradeLogReader = {
-    "trade log", read_trade_log, [](const std::string& text) -> std::shared_ptr<FileSnapshot> {
+    "trade log", [](const char* path, std::string* text) { return read_file_for_snapshot(path, "r", text); },
+    [](const std::string& text) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<TradeLogSnapshot>(text);
     }};
 

@@ -197,15 +197,11 @@ class AccountSnapshot : public FileSnapshot {
   std::vector<uint32_t> latest_;   // latest entry time up to each position
 };
 
-bool read_account_snapshot(const char* path, std::string* bytes) {
-  File f;
-  // The mode the host itself opens its account files with; nothing is
-  // written.
-  return f.open(path, "r+b") && f.read_all(bytes);
-}
-
 const SnapshotReader kAccountReader = {
-    "account", read_account_snapshot,
+    "account",
+    // The mode the host itself opens its account files with; nothing is
+    // written.
+    [](const char* path, std::string* bytes) { return read_file_for_snapshot(path, "r+b", bytes); },
     [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<AccountSnapshot>(bytes);
     }};
