@@ -34,8 +34,8 @@ class Plugin {
   void* module_ = nullptr;
 };
 
-// The folder of the running test executable, with a trailing backslash: the
-// host folder the plug-ins see.
+// The folder of the running executable, with a trailing backslash: the host
+// folder the plug-ins see, found as VORNEX finds it (vx::host_folder).
 std::string exe_folder();
 
 // The exported names VORNEX.def (beside the test executable) lists: the
