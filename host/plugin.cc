@@ -28,11 +28,6 @@ ExportFn Plugin::fn(const char* decorated) const {
   return reinterpret_cast<ExportFn>(symbol(decorated));
 }
 
-ExportFn Plugin::by_plain_name(const std::string& plain) const {
-  std::string d = decorated_name(plain);
-  return d.empty() ? nullptr : fn(d.c_str());
-}
-
 int Plugin::call(const char* decorated, tagCALCINFO* ci) const {
   ExportFn f = fn(decorated);
   if (!f) {

@@ -24,8 +24,6 @@ class Plugin {
   void* symbol(const char* decorated) const;
   // A formula export by its decorated name, or null.
   ExportFn fn(const char* decorated) const;
-  // A formula export by its plain name (Tline, savedata, ...), or null.
-  ExportFn by_plain_name(const std::string& plain) const;
   // Calls the export of that decorated name; aborts the test program when
   // the export is missing.
   int call(const char* decorated, tagCALCINFO* ci) const;

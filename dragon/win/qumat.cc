@@ -144,5 +144,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 VX_EXPORT SORTING(tagCALCINFO* ci) {
   if (!qm::g_qumat) return 0;
   static qm::WinPlatform platform;
-  return qm::SortingImpl(ci, qm::g_qumat, &platform);
+  return qm::answer_sorting(ci, qm::g_qumat, &platform);
 }
