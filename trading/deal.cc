@@ -1,9 +1,12 @@
 #include "trading/deal.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frame/args.h"
@@ -80,25 +83,21 @@ void deal_line(tagCALCINFO* ci, int mode, int s, const char* line, size_t len) {
 namespace {
 
 // A trade log kept while it is unchanged: its text as text mode reads it,
-// cut into the line pieces Deal takes one by one, with an index from every
-// run of kGram bytes to the pieces that hold it, so that a call looks only
-// at the pieces that can hold its code.
+// cut into the line pieces Deal takes one by one. Once the copy has served
+// a few calls it also gets an index from every run of kGram bytes to the
+// pieces that hold it, so that a call looks only at the pieces that can
+// hold its code. Building the index costs about as much as six calls that
+// read the file; each call before it walks every piece for well under half
+// of such a call, so a log that keeps changing costs no more than reading
+// it at every call would.
 class TradeLogSnapshot : public FileSnapshot {
  public:
   explicit TradeLogSnapshot(const std::string& text) {
     for_each_trade_log_line(text.data(), text.size(), [&](const char* p, size_t len) {
-      const uint32_t index = static_cast<uint32_t>(pieces_.size());
+      const size_t n = searched_length(p, len);
       pieces_.push_back({static_cast<uint32_t>(p - text.data()), static_cast<uint32_t>(len)});
-      // Deal looks for the code up to a zero byte only.
-      const void* nul = std::memchr(p, '\0', len);
-      const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : len;
-      for (size_t i = 0; i + kGram <= n; ++i) {
-        std::vector<uint32_t>& list = grams_[gram(p + i)];
-        if (list.empty() || list.back() != index) list.push_back(index);
-      }
+      if (n >= kGram) runs_ += n - kGram + 1;
     });
-    extra_ = pieces_.size() * sizeof(Piece);
-    for (const auto& g : grams_) extra_ += 48 + g.second.capacity() * sizeof(uint32_t);
   }
 
   // Calls fn(piece, len) for every piece, in file order, that may hold
@@ -106,36 +105,99 @@ class TradeLogSnapshot : public FileSnapshot {
   template <class Fn>
   void each_candidate(const char* text, const char* code, Fn&& fn) const {
     const size_t k = std::strlen(code);
-    if (k < kGram) {
+    if (k < kGram || !indexed(text)) {
       for (const Piece& p : pieces_) fn(text + p.offset, p.length);
       return;
     }
     // The rarest run of the code narrows the pieces most.
-    const std::vector<uint32_t>* best = nullptr;
+    Range best{keys_.end(), keys_.end()};
     for (size_t i = 0; i + kGram <= k; ++i) {
-      auto it = grams_.find(gram(code + i));
-      if (it == grams_.end()) return;  // no piece holds the code
-      if (!best || it->second.size() < best->size()) best = &it->second;
+      Range r = with_run(gram(code + i));
+      if (r.first == r.second) return;  // no piece holds the code
+      if (i == 0 || r.second - r.first < best.second - best.first) best = r;
     }
-    for (uint32_t i : *best) fn(text + pieces_[i].offset, pieces_[i].length);
+    for (auto it = best.first; it != best.second; ++it) {
+      const Piece& p = pieces_[*it & kPieceMask];
+      fn(text + p.offset, p.length);
+    }
   }
 
-  size_t extra_memory() const override { return extra_; }
+  // The pieces and, counted from the start so the bound holds once it is
+  // built, the index (a key for each run of each piece at most).
+  size_t extra_memory() const override {
+    return pieces_.size() * sizeof(Piece) + runs_ * sizeof(uint64_t);
+  }
 
  private:
   static constexpr size_t kGram = 5;  // the shortest codes (Hong Kong) have five characters
+  static constexpr int kIndexAfter = 12;
+  // A key is a run's five bytes above the piece's number.
+  static constexpr int kPieceBits = 24;
+  static constexpr uint64_t kPieceMask = (uint64_t{1} << kPieceBits) - 1;
+  using Range = std::pair<std::vector<uint64_t>::const_iterator, std::vector<uint64_t>::const_iterator>;
+
   struct Piece {
     uint32_t offset, length;
   };
+
+  // Deal looks for the code up to a zero byte only.
+  static size_t searched_length(const char* p, size_t len) {
+    const void* nul = std::memchr(p, '\0', len);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : len;
+  }
   static uint64_t gram(const char* p) {
     uint64_t g = 0;
     for (size_t i = 0; i < kGram; ++i) g = g << 8 | static_cast<unsigned char>(p[i]);
     return g;
   }
 
+  // True once the index is there; the call that finds the copy used often
+  // enough builds it, while others go on walking every piece.
+  bool indexed(const char* text) const {
+    if (indexed_.load(std::memory_order_acquire)) return true;
+    if (pieces_.size() > kPieceMask || ++uses_ < kIndexAfter) return false;
+    std::unique_lock<std::mutex> lock(build_, std::try_to_lock);
+    if (!lock.owns_lock() || indexed_.load()) return indexed_.load();
+    keys_.reserve(runs_);
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      const char* p = text + pieces_[i].offset;
+      const size_t n = searched_length(p, pieces_[i].length);
+      for (size_t j = 0; j + kGram <= n; ++j) keys_.push_back(gram(p + j) << kPieceBits | i);
+    }
+    sort_by_run(&keys_);
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    indexed_.store(true, std::memory_order_release);
+    return true;
+  }
+
+  // Orders keys by their run, keeping the piece order within a run (the
+  // keys come in piece order): a radix sort of the run's 40 bits, 16, 16
+  // and 8 at a time, several times faster here than a comparison sort.
+  static void sort_by_run(std::vector<uint64_t>* keys) {
+    std::vector<uint64_t> out(keys->size());
+    for (int shift = kPieceBits; shift < 64; shift += 16) {
+      const int bits = shift + 16 <= 64 ? 16 : 64 - shift;
+      const uint64_t mask = (uint64_t{1} << bits) - 1;
+      std::vector<size_t> start((size_t{1} << bits) + 1, 0);
+      for (uint64_t k : *keys) ++start[((k >> shift) & mask) + 1];
+      for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+      for (uint64_t k : *keys) out[start[(k >> shift) & mask]++] = k;
+      keys->swap(out);
+    }
+  }
+
+  // The keys of the pieces holding the run g, in piece order.
+  Range with_run(uint64_t g) const {
+    return {std::lower_bound(keys_.begin(), keys_.end(), g << kPieceBits),
+            std::upper_bound(keys_.begin(), keys_.end(), g << kPieceBits | kPieceMask)};
+  }
+
   std::vector<Piece> pieces_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> grams_;
-  size_t extra_ = 0;
+  size_t runs_ = 0;
+  mutable std::atomic<int> uses_{0};
+  mutable std::mutex build_;
+  mutable std::atomic<bool> indexed_{false};
+  mutable std::vector<uint64_t> keys_;  // sorted; written once, before indexed_
 };
 
 // The whole trade log as text mode reads it (a Ctrl-Z before its end, or a
