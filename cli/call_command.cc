@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/host_side.h"
+#include "cli/import_text.h"
 #include "cli/options.h"
 #include "cli/plot.h"
 #include "frame/file_dump.h"
@@ -61,11 +62,11 @@ int run_call(const std::vector<std::string>& args) {
                   " (vxhost list shows them all)");
   }
   std::string text;
-  if (!th::read_text_file(full_path(o.bars_path), &text, &error)) return refuse(o.bars_path + ": cannot open the file");
+  if (!read_user_text(o.bars_path, &text, &error)) return refuse(error);
   th::BarTable table;
-  if (!th::parse_bars_csv(as_gbk(text), o.bars_path, o.sort, &table, &error) ||
-      !check_against_bars(o, table, &error))
-    return refuse(error);
+  bool parsed = th::parse_bars_csv(text, o.bars_path, o.sort, &table, &error);
+  for (const std::string& n : table.notes) err(n + "\n");
+  if (!parsed || !check_against_bars(o, table, &error)) return refuse(error);
   std::vector<float> series;
   if (!o.args.empty() && o.args[0].is_series && !th::column_values(table, o.args[0].column, &series, &error))
     return refuse(error);

@@ -11,6 +11,7 @@
 #include "cli/host_side.h"
 #include "cli/options.h"
 #include "host/export_table.h"
+#include "host/messages.h"
 
 namespace cli {
 
@@ -32,6 +33,7 @@ int run_list() {
 }  // namespace cli
 
 int main(int argc, char** argv) {
+  th::set_lang(th::lang_from_environment());
   std::vector<std::string> args;
   std::string host_dir;
   bool have_host_dir = false;

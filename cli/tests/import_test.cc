@@ -20,6 +20,7 @@
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 #include "host/call.h"
+#include "host/messages.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr int32_t kJan2 = 1704153600;
 class Import : public ::testing::Test {
  protected:
   void SetUp() override {
+    th::set_lang(th::Lang::kEnglish);  // the cases check the English texts
     root_ = fs::absolute("import-root").string();
     fs::remove_all(root_);
     fs::create_directories(root_ + "/host/userdata/SelfData");
@@ -57,11 +59,12 @@ class Import : public ::testing::Test {
     EXPECT_TRUE(cli::parse_code_rows(text, "list.txt", &out, &error)) << error;
     return out;
   }
-  cli::ImportResult import_data(long long set, const std::string& csv, bool merge = false) {
+  cli::ImportResult import_data(long long set, const std::string& csv, bool merge = false, size_t last = 0) {
     cli::DataImport what;
     what.set = set;
     what.code = "600000";
     what.merge = merge;
+    what.last = last;
     return cli::import_data(what, rows(csv));
   }
   // savedata on daily bars, once for the day of each bar.
@@ -140,7 +143,8 @@ TEST_F(Import, ADataFileIsWhatSavedataLeavesAfterOneCallPerRowInDateOrder) {
     std::string path = "D:\\host\\userdata\\SelfData\\DATA" + std::to_string(set) + "\\SH600000.dat";
     std::string by_savedata = read(path);
     remove(path);
-    cli::ImportResult r = import_data(set, csv);
+    // A set that keeps one record takes the newest only when asked.
+    cli::ImportResult r = import_data(set, csv, false, set <= 10 ? 1 : 0);
     ASSERT_TRUE(r.written) << r.message;
     EXPECT_EQ(r.path, path);
     EXPECT_EQ(read(path), by_savedata) << set;

@@ -79,7 +79,15 @@ const char kBars[] =
     "2024-01-03,10,10.5,9.5,10.2,1000,10000\n"
     "2024-01-04,10,10.5,9.5,10.4,1000,10000\n";
 
-class Vxhost : public th::HostTest {};
+// These cases check vxhost's English texts (VXHOST_LANG=en); the files users
+// have (below) are checked in Chinese, the default.
+class Vxhost : public th::HostTest {
+ protected:
+  void SetUp() override {
+    th::HostTest::SetUp();
+    SetEnvironmentVariableA("VXHOST_LANG", "en");
+  }
+};
 
 TEST_F(Vxhost, RedirectedOutputIsUtf8OrGbkPathsIncluded) {
   th::write_file("list.txt", "600000\n000001\n");

@@ -10,6 +10,7 @@
 #include "host/bars_csv.h"
 #include "host/csv_text.h"
 #include "host/export_table.h"
+#include "host/messages.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ TEST(BarDates, EveryAcceptedFormReadsAsTheHostsBarTime) {
 }
 
 TEST(BarDates, ImpossibleUnreadableAndOutOfRangeDatesAreToldApart) {
+  th::set_lang(th::Lang::kEnglish);
   struct Case {
     const char* text;
     DateStatus status;
@@ -139,6 +141,7 @@ TEST(BarFile, ADateColumnAndAClockColumnMakeOneTime) {
 }
 
 TEST(BarFile, EveryBadRowIsRefusedWithItsFileAndLine) {
+  th::set_lang(th::Lang::kEnglish);
   const std::string head = "date,open,high,low,close,volume,amount\n";
   const std::string row1 = "2024-01-02,10,11,9,10.5,100,1000\n";
   struct Case {
@@ -170,6 +173,7 @@ TEST(BarFile, EveryBadRowIsRefusedWithItsFileAndLine) {
 }
 
 TEST(BarFile, SortingPutsRowsInTimeOrderButStillRefusesARepeatedTime) {
+  th::set_lang(th::Lang::kEnglish);
   std::string text = "2024-01-04,3,3,3,3\n2024-01-02,1,1,1,1\n2024-01-03,2,2,2,2\n";
   th::BarTable t = parse(text, true);
   ASSERT_EQ(t.bars.size(), 3u);
