@@ -147,10 +147,8 @@ bool run_export(const Checked& c, th::Call* call, Ran* ran, std::string* error) 
 
 // The number of arguments an export's form requires: the names before
 // its first optional part ("Tline(P, W[, R, L])" requires 2).
-int required_args(const std::string& export_name) {
-  const th::ExportForm* f = th::find_export(export_name);
-  if (!f) return 0;
-  std::string form = f->form;
+int required_args(const th::ExportForm& f) {
+  std::string form = f.form;
   size_t open = form.find('(');
   if (open == std::string::npos) return 0;
   std::string inside = form.substr(open + 1, form.find_first_of("[)", open) - open - 1);
@@ -208,13 +206,17 @@ int show_outcome(const Checked& c, const Ran& ran) {
     return 0;
   }
   std::string why = th::say(th::msg::kRefused, o.export_name.c_str());
-  int needs = required_args(o.export_name), given = static_cast<int>(o.args.size());
-  if (!ran.log.empty())
+  const th::ExportForm* form = th::find_export(o.export_name);
+  int needs = required_args(*form), given = static_cast<int>(o.args.size());
+  if (!ran.log.empty()) {
     why += std::string(th::text(th::msg::kRefusedLog)) + ran.log;
-  else if (given < needs)
-    why += th::text(th::msg::kRefusedNoLog) + th::say(th::msg::kTooFewArgs, needs, given, th::find_export(o.export_name)->form);
-  else
-    why += std::string(th::text(th::msg::kRefusedNoLog)) + th::text(th::msg::kRefusedHint);
+  } else if (given < needs) {
+    why += th::text(th::msg::kRefusedNoLog) + th::say(th::msg::kTooFewArgs, needs, given, form->form);
+  } else {
+    why += th::text(th::msg::kRefusedNoLog);
+    if (*form->periods) why += th::say(th::msg::kRefusedPeriods, form->periods, o.period);
+    why += th::text(th::msg::kRefusedHint);
+  }
   err("vxhost: " + why + "\n");
   return kExitRefused;
 }

@@ -254,10 +254,12 @@ inline constexpr Msg kRefusedLog{"它写下的原因（VORNEX.log）：", " The 
 inline constexpr Msg kRefusedNoLog{"它没有写日志。", " It wrote nothing to the log."};
 inline constexpr Msg kTooFewArgs{"它至少要 %d 个参数，这次给了 %d 个：%s",
                                  " It needs at least %d arguments and was given %d: %s"};
-inline constexpr Msg kRefusedHint{"读文件的函数（readdata、readfile、Trade 等）在文件不存在时不写日志；"
-                                  "请检查参数和文件。",
-                                  " Exports that read a file (readdata, readfile, Trade, ...) log nothing when "
-                                  "the file is missing; check the arguments and the files."};
+inline constexpr Msg kRefusedPeriods{"它适用的K线：%s，这次是周期 %d。", " It works on: %s; this call's period is %d."};
+inline constexpr Msg kRefusedHint{"不写日志的拒绝通常是：参数或周期不合用、要读的文件不存在（readdata、readfile、"
+                                  "Trade 等）、或没有可做的事（例如 del2blk 要删的代码不在板块里）。",
+                                  " Refusals without a log entry are mostly an argument or period that does not "
+                                  "suit, a file to read that is missing (readdata, readfile, Trade, ...) or nothing "
+                                  "to do (del2blk of a code not in the block, say)."};
 
 // vxhost dump.
 inline constexpr Msg kDumpOneFile{"一次只能查看一个文件", "one file at a time"};

@@ -314,6 +314,9 @@ TEST_F(Vxhost, ARefusalExitsOneAndSaysWhy) {
   r = vxhost_en({"Tline", "--bars", "bars.csv", "high"});
   EXPECT_TRUE(has(r.err, "Tline refused the call (return -1, exit 1). It wrote nothing to the log. "
                          "It needs at least 2 arguments and was given 1")) << r.err;
+  r = vxhost({"Tline", "--bars", "bars.csv", "--period", "2", "high", "5"});
+  EXPECT_EQ(r.exit_code, 1u);
+  EXPECT_TRUE(has(r.err, utf8("它适用的K线：不是分笔（周期 2），这次是周期 2。"))) << r.err;
   // A logged reason is shown (the host-dir test shows one), and a call
   // that goes through exits 0.
   r = vxhost({"msg", "--bars", "bars.csv"});
