@@ -47,13 +47,11 @@ HANDLE inheritable(DWORD which) {
 
 }  // namespace
 
-std::string host_folder() { return th::exe_folder(); }
-
 std::string plugin_folder() {
   char buf[MAX_PATH];
   DWORD n = GetEnvironmentVariableA(kPluginDirVariable, buf, sizeof buf);
   if (n > 0 && n < sizeof buf) return with_backslash(buf);
-  return host_folder();
+  return th::exe_folder();
 }
 
 std::string full_path(const std::string& path) {
@@ -69,7 +67,7 @@ bool parent_folder_exists(const std::string& file_path) {
 }
 
 bool enter_host_folder(std::string* error) {
-  std::string dir = host_folder();
+  std::string dir = th::exe_folder();
   if (!th::lay_out_host_folder(dir)) {
     *error = th::say(th::msg::kCannotLayOut, dir.c_str());
     return false;
@@ -88,7 +86,7 @@ int run_from_host_dir(const std::string& dir, const std::vector<std::string>& ar
     *error = th::say(is_file ? th::msg::kHostDirIsFile : th::msg::kHostDirMissing, dir.c_str());
     return 2;
   }
-  if (lstrcmpiA(folder.c_str(), host_folder().c_str()) == 0) return -1;
+  if (lstrcmpiA(folder.c_str(), th::exe_folder().c_str()) == 0) return -1;
   char self[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
   if (n == 0 || n >= sizeof self) {
