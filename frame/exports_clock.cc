@@ -5,7 +5,8 @@
 #include "frame/callinfo.h"
 #include "frame/clock.h"
 #include "frame/env.h"
-#include "frame/paths.h"
+#include "frame/exchange_time.h"
+#include "frame/host_files.h"
 
 namespace {
 
@@ -16,13 +17,14 @@ bool local_now(struct tm* t) {
 
 int marker(tagCALCINFO* ci, const char* file_name) {
   char path[vx::kPathCap];
-  bool exists = vx::settings_path(path, file_name) && vx::Env::Default()->PathExists(path);
+  bool exists = vx::host_file_path(path, file_name) && vx::Env::Default()->PathExists(path);
   vx::set_last(ci, exists ? 1.0f : 0.0f);
   return vx::last_index(ci);
 }
 
 }  // namespace
 
+// systime reads the machine's own wall clock: it names no market.
 VX_EXPORT systime(tagCALCINFO* ci) {
   struct tm t {};
   local_now(&t);
@@ -30,10 +32,10 @@ VX_EXPORT systime(tagCALCINFO* ci) {
   return vx::last_index(ci);
 }
 
+// The minute of the exchange's trading day, on the exchange's clock.
 VX_EXPORT minutes(tagCALCINFO* ci) {
-  struct tm t {};
-  local_now(&t);
-  vx::set_last(ci, vx::trading_minute(t.tm_hour, t.tm_min));
+  const vx::CivilTime t = vx::bar_time_fields(vx::exchange_now());
+  vx::set_last(ci, vx::trading_minute(t.hour, t.minute));
   return vx::last_index(ci);
 }
 

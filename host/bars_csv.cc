@@ -184,7 +184,7 @@ bool parse_bars_csv(const std::string& text, const std::string& path, bool sort,
   table->path = path;
   TextTable t = read_table(text, path);
   table->notes = t.notes;
-  if (t.rows.empty()) return fail(error, say(msg::kNoBars, path.c_str()));
+  if (t.rows.empty()) return fail(error, say(msg::kNoBarsInFile, path.c_str()));
   resolve_index_column(&t, "date");
   Layout lay;
   size_t first = 0;
@@ -203,7 +203,7 @@ bool parse_bars_csv(const std::string& text, const std::string& path, bool sort,
     times.push_back(b.time);
     time_texts.push_back(when);
   }
-  if (table->bars.empty()) return fail(error, say(msg::kNoBars, path.c_str()));
+  if (table->bars.empty()) return fail(error, say(msg::kNoBarsInFile, path.c_str()));
   return order_rows(times, time_texts, sort, table, error);
 }
 
