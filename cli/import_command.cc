@@ -26,6 +26,25 @@ int refuse(const std::string& command, const std::string& why, int code = 2) {
 
 bool is_help(const std::string& a) { return a == "-h" || a == "--help" || a == "help"; }
 
+// A word of an import's command line that is none of its own options: a
+// request for the command's help (shown; *rc 0), an unknown option
+// (refused; *rc 2), or a word kept in *words. True when the command ends
+// there, with its exit code in *rc.
+bool ends_command(const std::string& a, const char* command, const th::Msg& help,
+                  std::vector<std::string>* words, int* rc) {
+  if (is_help(a)) {
+    out(th::text(help));
+    *rc = 0;
+    return true;
+  }
+  if (a.compare(0, 2, "--") == 0) {
+    *rc = refuse(command, say(msg::kUnknownImportOption, a.c_str(), command));
+    return true;
+  }
+  words->push_back(a);
+  return false;
+}
+
 // The notes of a file read (title lines, footers left out), on standard
 // error, so standard output holds only the result.
 void note(const std::vector<std::string>& notes) {
@@ -49,12 +68,10 @@ int import_data_command(const std::vector<std::string>& args) {
   bool have_code = false;
   DataImport what;
   DataRead how;
+  int rc;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (is_help(a)) {
-      out(th::text(msg::kImportDataHelp));
-      return 0;
-    } else if (a == "--code") {
+    if (a == "--code") {
       if (!option_value(args, &i, &code_text)) return refuse(kCommand, th::text(msg::kCodeNeedsValue));
       have_code = true;
     } else if (a == "--index") {
@@ -72,10 +89,8 @@ int import_data_command(const std::vector<std::string>& args) {
       if (!option_value(args, &i, &v) || (v != "last" && v != "mean"))
         return refuse(kCommand, th::text(msg::kDailyNeedsValue));
       what.daily = v == "last" ? vx::DailyFold::kLast : vx::DailyFold::kMean;
-    } else if (a.compare(0, 2, "--") == 0) {
-      return refuse(kCommand, say(msg::kUnknownImportOption, a.c_str(), kCommand));
-    } else {
-      words.push_back(a);
+    } else if (ends_command(a, kCommand, msg::kImportDataHelp, &words, &rc)) {
+      return rc;
     }
   }
   if (words.size() != 2) return refuse(kCommand, th::text(msg::kImportDataWords));
@@ -101,17 +116,13 @@ int import_block_command(const std::vector<std::string>& args) {
   const char* kCommand = "import block";
   std::vector<std::string> words;
   BlockImport what;
+  int rc;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (is_help(a)) {
-      out(th::text(msg::kImportBlockHelp));
-      return 0;
-    } else if (a == "--replace") {
+    if (a == "--replace") {
       what.replace = true;
-    } else if (a.compare(0, 2, "--") == 0) {
-      return refuse(kCommand, say(msg::kUnknownImportOption, a.c_str(), kCommand));
-    } else {
-      words.push_back(a);
+    } else if (ends_command(a, kCommand, msg::kImportBlockHelp, &words, &rc)) {
+      return rc;
     }
   }
   if (words.size() != 2) return refuse(kCommand, th::text(msg::kImportBlockWords));

@@ -169,15 +169,6 @@ bool order_rows(const std::vector<int64_t>& times, const std::vector<std::string
 
 }  // namespace
 
-std::string bar_field_names() {
-  std::string out;
-  for (const FieldNames& f : field_names()) {
-    if (!out.empty()) out += "; ";
-    for (size_t i = 0; i < f.names.size(); ++i) out += (i ? ", " : "") + std::string(f.names[i]);
-  }
-  return out;
-}
-
 bool parse_bars_csv(const std::string& text, const std::string& path, bool sort, BarTable* table,
                     std::string* error) {
   *table = BarTable{};

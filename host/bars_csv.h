@@ -60,7 +60,4 @@ bool parse_bars_csv(const std::string& text, const std::string& path, bool sort,
 bool column_values(const BarTable& table, const std::string& name, std::vector<float>* out,
                    std::string* error);
 
-// The header names of the bar fields, one line: "open (开盘, ...), ...".
-std::string bar_field_names();
-
 }  // namespace th
