@@ -144,6 +144,9 @@ std::string summary(const vx::SeriesImportResult& r, size_t rows) {
   if (p.replaced) s += say(msg::kRowsReplaced, static_cast<int>(p.replaced)) + "\n";
   if (p.cut) s += say(msg::kRowsCut, static_cast<int>(p.cut)) + "\n";
   if (p.zeros) s += say(msg::kZerosShownAsNone, static_cast<int>(p.zeros)) + "\n";
+  // readdata cannot tell a file of exactly its limit from a longer one.
+  if (p.records.size() == vx::kMaxRecords)
+    s += say(msg::kAtReadLimit, static_cast<int>(vx::kMaxRecords), static_cast<int>(vx::kMaxRecords - 1)) + "\n";
   return s;
 }
 

@@ -340,6 +340,10 @@ inline constexpr Msg kRowsReplaced{"注意：%d 行和后面同一天（或同�
 inline constexpr Msg kRowsCut{"注意：按 --last 去掉了最早的 %d 条", "note: --last left out the oldest %d records"};
 inline constexpr Msg kZerosShownAsNone{"注意：%d 条的值是 0，readdata 把 0 当作没有数据，图上这些天是空的",
                                        "note: %d records hold 0, which readdata shows as no value"};
+inline constexpr Msg kAtReadLimit{
+    "注意：正好 %d 条时 readdata 每次都会在日志里写一行“数据太多”（数据照常读回）；用 --last %d 可以避免",
+    "note: with exactly %d records readdata logs its \"too much data\" line at every call (and reads them all); "
+    "--last %d avoids it"};
 inline constexpr Msg kOneRecordSet{
     "数据集 %d 只保存一条记录（数据集 10 及以下，savedata 每次重写），这次导入有 %d 条；"
     "请用 11 以上的数据集号，或加 --last 1 只导入最新一条。什么也没写",

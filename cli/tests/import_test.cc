@@ -209,6 +209,7 @@ TEST_F(Import, WhatTheDataSetWouldNotKeepIsRefusedWithTheWayOut) {
   EXPECT_EQ(r.records, 4000u);
   EXPECT_TRUE(has(r.summary, "readdata will return 4000 records: 2024-01-03 to")) << r.summary;
   EXPECT_TRUE(has(r.summary, "--last left out the oldest 1")) << r.summary;
+  EXPECT_TRUE(has(r.summary, "--last 3999 avoids it")) << r.summary;
 
   // With --merge the old records count too.
   r = import_data(12, "date,value\n2035-01-01,1\n", true);
