@@ -231,7 +231,9 @@ TextTable read_table(const std::string& text, const std::string& path) {
 
 void resolve_index_column(TextTable* table, const char* date_name) {
   std::vector<std::vector<std::string>>& rows = table->rows;
-  if (rows.size() < 2 || rows[0].size() < 2 || !rows[0][0].empty()) return;
+  // pandas names an unnamed column "Unnamed: 0" when it reads a file back.
+  if (rows.size() < 2 || rows[0].size() < 2 || !(rows[0][0].empty() || rows[0][0].rfind("Unnamed: ", 0) == 0))
+    return;
   bool dates = true, numbers = true;
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::string& v = rows[i][0];

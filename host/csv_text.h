@@ -66,7 +66,8 @@ struct TextTable {
 };
 TextTable read_table(const std::string& text, const std::string& path);
 
-// A header whose first name is empty (the index column pandas writes):
+// A header whose first name is empty (the index column pandas writes; or
+// "Unnamed: 0", as pandas names it when it reads such a file back):
 // when every row of the first column holds a date, the column is named
 // date_name; when every row holds a whole number (row numbers), the column
 // is dropped from the header and every row. Otherwise nothing changes.

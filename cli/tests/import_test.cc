@@ -101,6 +101,7 @@ TEST_F(Import, DataRowsInEveryFormTheFileMayTake) {
       {"pandas, dates in the unnamed index", ",ma5\n2024-01-02,1.5\n", {{kJan2, 1.5f}}},
       {"pandas, row numbers in the unnamed index", ",日期,ma5\n0,2024-01-02,1.5\n1,2024-01-03,2\n",
        {{kJan2, 1.5f}, {kJan2 + 86400, 2}}},
+      {"pandas, the index as pandas names it read back", "Unnamed: 0,date,ma5\n0,2024-01-02,1.5\n", {{kJan2, 1.5f}}},
       {"tabs, a title and a footer", "600000 浦发银行 自编指标\n日期\t值\n2024/01/02\t3\n数据来源:自编\n", {{kJan2, 3}}},
       {"semicolons", "date;value\n2024-01-02;4\n", {{kJan2, 4}}},
       {"a date and an HHMM clock column", "日期,时间,值\n2024-01-02,1500,5\n", {{kJan2, 5}}},
