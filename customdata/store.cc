@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "customdata/savedata0.h"
+#include "customdata/series_import.h"
 #include "frame/args.h"
-#include "frame/civil.h"
+#include "frame/exchange_time.h"
 #include "frame/env.h"
 #include "frame/file.h"
 #include "frame/log.h"
@@ -18,8 +19,6 @@
 namespace vx {
 namespace {
 
-// Data sets up to this number keep a single record.
-constexpr int kLastSingleRecordSet = 10;
 
 constexpr char kInitFailed[] = "savedate 初始化文件失败：";
 constexpr char kOpenFailed[] = "savedate 打开历史文件失败：";
@@ -166,7 +165,7 @@ int savedata_impl(tagCALCINFO* ci) {
 
   int n = trunc_int(ci->param2[0]);
   char path[kPathCap];
-  bool built = make_selfdata_fn(path, n, code, ci->is_index != 0);
+  bool built = make_selfdata_fn(path, n, code, ci->is_index != 0) != SelfDataPath::kTooLong;
   if (!(ci->data[count - 1].close > 0)) {
     log_text2("savedata 收盘价<=0，文件=  ", path);
     return -1;
@@ -177,7 +176,7 @@ int savedata_impl(tagCALCINFO* ci) {
     // Dated from the bar where the series starts; a single number (or a
     // start past the bars) is dated from the nearest bar that exists.
     int at = ci->param1_start < 0 ? 0 : ci->param1_start >= count ? count - 1 : ci->param1_start;
-    t = static_cast<int64_t>(ci->data[at].time) - kBeijingUtcOffset;
+    t = moment_of_bar_time(ci->data[at].time);
   } else if (ci->data_type >= period::kTick && ci->data_type <= period::kDay) {
     t = ci->data[count - 1].time;
   } else {
@@ -192,7 +191,7 @@ int savedata_impl(tagCALCINFO* ci) {
     log_text3(kInitFailed, code, path);
     return -1;
   }
-  if (!store_and_report(path, rec, n <= kLastSingleRecordSet, code)) return -1;
+  if (!store_and_report(path, rec, keeps_one_record(n), code)) return -1;
   ci->result[count - 1] = v;
   return count - 1;
 }
@@ -203,7 +202,7 @@ int store_named(const char* folder, long long time, const char* code, float valu
   // Folder and code come from the host's alert window: each must stay a
   // single name inside the custom data tree.
   if (!is_plain_name(folder) || !is_plain_name(code) ||
-      !make_selfdata_fn_by_name(path, folder, code, false)) {
+      make_selfdata_fn_by_name(path, folder, code, false) == SelfDataPath::kTooLong) {
     log_text3(kInitFailed, code, folder);
     return -1;
   }
@@ -229,7 +228,7 @@ int readdata_impl(tagCALCINFO* ci) {
 
   int n = trunc_int(ci->param2[0]);
   char path[kPathCap];
-  if (!make_selfdata_fn(path, n, ci->label, ci->is_index != 0)) return -1;
+  if (make_selfdata_fn(path, n, ci->label, ci->is_index != 0) == SelfDataPath::kTooLong) return -1;
   std::string raw;
   if (!read_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
   std::vector<DataRecord> recs = decode_records(raw.data(), raw.size(), kMaxRecords);
@@ -285,7 +284,7 @@ int saves_impl(tagCALCINFO* ci) {
     return -1;
   }
   char path[kPathCap];
-  bool built = make_selfdata_fn(path, trunc_int(ci->param2[0]), code, ci->is_index != 0);
+  bool built = make_selfdata_fn(path, trunc_int(ci->param2[0]), code, ci->is_index != 0) != SelfDataPath::kTooLong;
   const int count = ci->count;
   const int first = ci->param1_start;
   std::string content;
