@@ -46,13 +46,11 @@ HANDLE inheritable(DWORD which) {
 
 }  // namespace
 
-std::string host_folder() { return th::exe_folder(); }
-
 std::string plugin_folder() {
   char buf[MAX_PATH];
   DWORD n = GetEnvironmentVariableA(kPluginDirVariable, buf, sizeof buf);
   if (n > 0 && n < sizeof buf) return with_backslash(buf);
-  return host_folder();
+  return th::exe_folder();
 }
 
 std::string full_path(const std::string& path) {
@@ -68,7 +66,7 @@ bool parent_folder_exists(const std::string& file_path) {
 }
 
 bool enter_host_folder(std::string* error) {
-  std::string dir = host_folder();
+  std::string dir = th::exe_folder();
   if (!th::lay_out_host_folder(dir)) {
     *error = "cannot create userdata\\SelfData and userdata\\block in " + dir;
     return false;
@@ -86,7 +84,7 @@ int run_from_host_dir(const std::string& dir, const std::vector<std::string>& ar
     *error = "the host folder " + dir + " does not exist";
     return 2;
   }
-  if (lstrcmpiA(folder.c_str(), host_folder().c_str()) == 0) return -1;
+  if (lstrcmpiA(folder.c_str(), th::exe_folder().c_str()) == 0) return -1;
   char self[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
   if (n == 0 || n >= sizeof self) {

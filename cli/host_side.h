@@ -7,10 +7,6 @@
 
 namespace cli {
 
-// The folder the libraries see as the host program's (with its trailing
-// backslash): the folder of the running vxhost.exe.
-std::string host_folder();
-
 // The folder vxhost loads VORNEX.dll and QUMAT.dll from: its own folder,
 // or, when it runs from another host folder (--host-dir), the folder of the
 // vxhost that started it.
@@ -23,10 +19,11 @@ std::string full_path(const std::string& path);
 // True when the folder a file would be written in exists.
 bool parent_folder_exists(const std::string& file_path);
 
-// Lays the host folder out like a host installation (userdata\SelfData,
-// userdata\block) and makes it the current folder, where VORNEX.log goes,
-// as it is for the libraries inside the host. False, with a message, when
-// that cannot be done.
+// Lays the host folder (the folder of the running vxhost.exe, as the
+// libraries see it: th::exe_folder) out like a host installation
+// (userdata\SelfData, userdata\block) and makes it the current folder,
+// where VORNEX.log goes, as it is for the libraries inside the host.
+// False, with a message, when that cannot be done.
 bool enter_host_folder(std::string* error);
 
 // Runs this vxhost from the folder dir, so the libraries see dir as the

@@ -86,14 +86,12 @@ function(vx_build_vornex)
   get_property(defs GLOBAL PROPERTY VX_VORNEX_DEFS)
   set(def ${CMAKE_BINARY_DIR}/VORNEX.def)
   vx_write_def(${def} VORNEX.dll ${defs})
-  add_library(VORNEX SHARED ${def} ${PROJECT_SOURCE_DIR}/frame/dllmain.cc)
+  add_library(VORNEX SHARED ${def} ${PROJECT_SOURCE_DIR}/frame/dllmain.cc
+              ${PROJECT_SOURCE_DIR}/frame/version.rc)
   target_link_libraries(VORNEX PRIVATE ${parts})
   target_link_options(VORNEX PRIVATE ${VX_DLL_LINK_FLAGS})
   set_target_properties(VORNEX PROPERTIES PREFIX "" OUTPUT_NAME VORNEX SUFFIX ".dll"
     RUNTIME_OUTPUT_DIRECTORY ${VX_DIST_DIR} LIBRARY_OUTPUT_DIRECTORY ${VX_DIST_DIR})
-  if(EXISTS ${PROJECT_SOURCE_DIR}/frame/version.rc)
-    target_sources(VORNEX PRIVATE ${PROJECT_SOURCE_DIR}/frame/version.rc)
-  endif()
 endfunction()
 
 # A shared library of its own (QUMAT) with its own .def file.

@@ -14,7 +14,7 @@ int mode_of(float v) {
   return static_cast<int>(v);
 }
 
-int SortingImpl(tagCALCINFO* ci, Qumat* q, Platform* platform) {
+int answer_sorting(tagCALCINFO* ci, Qumat* q, Platform* platform) {
   CallRecordReader reader;
   CallRecordReader* r = &reader;
   r->Attach(ci);

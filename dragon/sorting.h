@@ -10,8 +10,9 @@ namespace qm {
 // The mode argument truncated toward zero (0 for NaN, kept in int range).
 int mode_of(float v);
 
-// Always returns 0; the answer goes to result[count - 1] (nothing is
-// written when count is 0).
-int SortingImpl(tagCALCINFO* ci, Qumat* q, Platform* platform);
+// Answers one SORTING call with the process's values q, loading the list
+// through platform on first use. Always returns 0; the answer goes to
+// result[count - 1] (nothing is written when count is 0).
+int answer_sorting(tagCALCINFO* ci, Qumat* q, Platform* platform);
 
 }  // namespace qm

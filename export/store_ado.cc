@@ -17,13 +17,6 @@ namespace vx {
 namespace {
 
 const wchar_t kConnection[] = L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Stock.mdb";
-const wchar_t kDailyInsertHead[] =
-    L"INSERT INTO 日线数据 (mOpen, mHigh, mLow, mClose, mAmount, mVolume, Code, mDate) "
-    L"VALUES (?, ?, ?, ?, ?, ?, ?, ";
-const wchar_t kDayQuery[] = L"SELECT * FROM day WHERE code = ? AND mDate = ?";
-const wchar_t kFirstInsert[] =
-    L"INSERT INTO stkcode (mOpen, mHigh, mLow, mClose, mAmount, mVolume, Code, mDate) "
-    L"VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 const long kAdCmdText = 1;
 const DWORD kContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
 

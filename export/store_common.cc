@@ -1,10 +1,18 @@
-// What both quote stores share: the choice between them, and texts between
-// the host's code page and UTF-16.
+// What both quote stores share: the choice between them, the statements
+// they run, and texts between the host's code page and UTF-16.
 #include <windows.h>
 
 #include "export/stores.h"
 
 namespace vx {
+
+const wchar_t kDailyInsertHead[] =
+    L"INSERT INTO 日线数据 (mOpen, mHigh, mLow, mClose, mAmount, mVolume, Code, mDate) "
+    L"VALUES (?, ?, ?, ?, ?, ?, ?, ";
+const wchar_t kDayQuery[] = L"SELECT * FROM day WHERE code = ? AND mDate = ?";
+const wchar_t kFirstInsert[] =
+    L"INSERT INTO stkcode (mOpen, mHigh, mLow, mClose, mAmount, mVolume, Code, mDate) "
+    L"VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 
 std::unique_ptr<QuoteStore> open_quote_store(const StoreChoice& choice) {
   switch (choice.kind) {

@@ -16,14 +16,6 @@ namespace vx {
 
 namespace {
 
-const wchar_t kDailyInsert[] =
-    L"INSERT INTO 日线数据 (mOpen, mHigh, mLow, mClose, mAmount, mVolume, Code, mDate) "
-    L"VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-const wchar_t kDayQuery[] = L"SELECT * FROM day WHERE code = ? AND mDate = ?";
-const wchar_t kFirstInsert[] =
-    L"INSERT INTO stkcode (mOpen, mHigh, mLow, mClose, mAmount, mVolume, Code, mDate) "
-    L"VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-
 bool ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
 // The first diagnostic record of a handle: its state and message.
@@ -138,7 +130,8 @@ class OdbcStore : public QuoteStore {
 
   bool insert_daily(const std::vector<QuoteRow>& rows) override {
     Statement st(dbc_);
-    if (!st.prepare(kDailyInsert)) return failed(st);
+    // The date is a parameter too.
+    if (!st.prepare((std::wstring(kDailyInsertHead) + L"?)").c_str())) return failed(st);
     // One unit: the rows all go in, or none of them does (a driver without
     // transactions stores them one by one).
     bool unit = begin();

@@ -17,6 +17,13 @@ std::unique_ptr<QuoteStore> open_odbc_store(const std::string& connection);
 // the provider or the file, the result is null.
 std::unique_ptr<QuoteStore> open_ado_store();
 
+// The statements both stores run. Values go in as parameters, in the order
+// of the columns named. The daily insert is kDailyInsertHead followed by
+// the date (a parameter, or ADO's date literal) and ")".
+extern const wchar_t kDailyInsertHead[];  // into 日线数据
+extern const wchar_t kDayQuery[];         // the row of day for a code and date
+extern const wchar_t kFirstInsert[];      // into stkcode
+
 // The store the settings choose.
 std::unique_ptr<QuoteStore> open_quote_store(const StoreChoice& choice);
 

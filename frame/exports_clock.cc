@@ -5,7 +5,7 @@
 #include "frame/callinfo.h"
 #include "frame/clock.h"
 #include "frame/env.h"
-#include "frame/paths.h"
+#include "frame/host_files.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool local_now(struct tm* t) {
 
 int marker(tagCALCINFO* ci, const char* file_name) {
   char path[vx::kPathCap];
-  bool exists = vx::settings_path(path, file_name) && vx::Env::Default()->PathExists(path);
+  bool exists = vx::host_file_path(path, file_name) && vx::Env::Default()->PathExists(path);
   vx::set_last(ci, exists ? 1.0f : 0.0f);
   return vx::last_index(ci);
 }

@@ -8,34 +8,13 @@
 
 namespace vx {
 
-bool host_folder(char* buf) {
-  char exe[kPathCap];
-  buf[0] = '\0';
-  if (!Env::Default()->ExecutablePath(exe, sizeof exe)) return false;
-  long cut = last_char_index(exe, '\\');
-  if (cut < 0) return false;  // no folder in the path
-  std::memcpy(buf, exe, static_cast<size_t>(cut) + 1);
-  buf[cut + 1] = '\0';
-  return true;
-}
-
-bool settings_path(char* buf, const char* file_name) {
-  char folder[kPathCap];
-  if (!host_folder(folder)) {
-    buf[0] = '\0';
-    return false;
-  }
-  return TextBuf(buf, kPathCap).add(folder).add(file_name).ok();
-}
-
 namespace {
 
 // A root of the [路径] section, with its final backslash; its default is
 // the host folder.
 bool root(const Settings& s, const char* key, char* out) {
-  char folder[kPathCap];
-  if (!host_folder(folder)) return false;
-  return s.read_folder(key, folder, out, kPathCap);
+  if (s.folder().empty()) return false;
+  return s.read_folder(key, s.folder().c_str(), out, kPathCap);
 }
 
 bool numbered_name(const Settings& s, const char* section, long long n, const char* before,
@@ -147,20 +126,6 @@ std::string block_form_code(const char* code) {
 
 std::string exchange_form_code(const char* code) {
   return std::string(market_prefix(code, false, PrefixForm::kExchange)) + code;
-}
-
-bool alert_file_path(char* buf) {
-  char folder[kPathCap];
-  buf[0] = '\0';
-  if (!host_folder(folder)) return false;
-  return TextBuf(buf, kPathCap).add(folder).add("userdata\\self\\ALERT.DAT").ok();
-}
-
-bool stock_info_path(char* buf, const char* exchange, const char* file_name) {
-  char folder[kPathCap];
-  buf[0] = '\0';
-  if (!host_folder(folder)) return false;
-  return TextBuf(buf, kPathCap).add(folder).add("data\\").add(exchange).add("\\").add(file_name).ok();
 }
 
 bool fb_state_path(char* buf, const char* code, bool is_index) {

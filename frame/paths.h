@@ -1,5 +1,6 @@
-// The host folder, the path builders every subsystem finds its files with,
-// and the market rule for codes.
+// The path builders every subsystem finds its files with, and the market
+// rule for codes. They build on the settings (settings.h) and the host
+// folder (host_files.h).
 //
 // Every builder writes a zero-terminated path into a caller's buffer of
 // kPathCap bytes and returns false, with the buffer empty, when the path
@@ -12,16 +13,10 @@
 
 #include <string>
 
+#include "frame/host_files.h"
 #include "frame/text.h"
 
 namespace vx {
-
-// The folder of the running process's executable (not of the library), with
-// its trailing backslash: D:\host\ .
-bool host_folder(char* buf);
-
-// Host folder + file name: the settings file, the marker files.
-bool settings_path(char* buf, const char* file_name);
 
 // BLOCK_PATH + "userdata\block\" + [板块名] value for the number (default
 // "自选股" + n) + ".BLK".
@@ -66,13 +61,6 @@ const char* market_prefix(const char* code, bool is_index, PrefixForm form);
 std::string full_form_code(const char* code, bool is_index);
 std::string block_form_code(const char* code);
 std::string exchange_form_code(const char* code);
-
-// Host folder + "userdata\self\ALERT.DAT", the host's alert file.
-bool alert_file_path(char* buf);
-
-// Host folder + "data\" + exchange prefix + "\" + file name: the host's
-// stock information files (STKINFO70.DAT, STKINFO60.DAT) of an exchange.
-bool stock_info_path(char* buf, const char* exchange, const char* file_name);
 
 // The state file FB carries its running total in: custom data folder
 // "VORNEX_FB", as make_selfdata_fn_by_name builds it.

@@ -7,7 +7,7 @@
 
 #include "frame/env.h"
 #include "frame/log.h"
-#include "frame/paths.h"
+#include "frame/host_files.h"
 #include "frame/settings_snapshot.h"
 #include "frame/text.h"
 
@@ -61,8 +61,10 @@ bool ends_in_half_character(const char* s, size_t n) {
 
 Settings Settings::Current() {
   Settings s;
-  char file[kPathCap];
-  if (!settings_path(file, ini::kFileName)) return s;
+  char folder[kPathCap], file[kPathCap];
+  if (!host_folder(folder)) return s;
+  s.folder_ = folder;
+  if (!host_file_path(file, folder, ini::kFileName)) return s;
   std::string path = file;
   Env::FileInfo now = Env::Default()->Attributes(file);
   std::shared_ptr<const SettingsSnapshot> snap = held();
@@ -119,10 +121,6 @@ bool Settings::read_folder(const char* key, const char* def, char* out, size_t c
 
 bool read_setting(const char* section, const char* key, const char* def, char* out, size_t cap) {
   return Settings::Current().read(section, key, def, out, cap);
-}
-
-bool read_setting_n(const char* section, long long n, const char* def, char* out, size_t cap) {
-  return Settings::Current().read_n(section, n, def, out, cap);
 }
 
 bool read_folder_setting(const char* key, const char* def, char* out, size_t cap) {

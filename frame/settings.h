@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace vx {
 
@@ -75,13 +76,17 @@ class Settings {
   // in.
   bool read_folder(const char* key, const char* def, char* out, size_t cap) const;
 
+  // The host folder the settings file was looked for in, with its
+  // backslash: the default of every root. Empty when it could not be had.
+  const std::string& folder() const { return folder_; }
+
  private:
+  std::string folder_;
   std::shared_ptr<const SettingsSnapshot> snap_;  // null: no settings path
 };
 
 // Settings::Current() and one read.
 bool read_setting(const char* section, const char* key, const char* def, char* out, size_t cap);
-bool read_setting_n(const char* section, long long n, const char* def, char* out, size_t cap);
 bool read_folder_setting(const char* key, const char* def, char* out, size_t cap);
 
 // Drops the snapshot held, so that the next call loads the file again

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "frame/host_files.h"
+#include "frame/text.h"
+
 namespace th {
 
 Plugin::Plugin(const std::string& dll_path) {
@@ -25,11 +28,6 @@ ExportFn Plugin::fn(const char* decorated) const {
   return reinterpret_cast<ExportFn>(symbol(decorated));
 }
 
-ExportFn Plugin::by_plain_name(const std::string& plain) const {
-  std::string d = decorated_name(plain);
-  return d.empty() ? nullptr : fn(d.c_str());
-}
-
 int Plugin::call(const char* decorated, tagCALCINFO* ci) const {
   ExportFn f = fn(decorated);
   if (!f) {
@@ -40,10 +38,8 @@ int Plugin::call(const char* decorated, tagCALCINFO* ci) const {
 }
 
 std::string exe_folder() {
-  char buf[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  std::string p(buf, n);
-  return p.substr(0, p.find_last_of('\\') + 1);
+  char folder[vx::kPathCap];
+  return vx::host_folder(folder) ? folder : std::string();
 }
 
 std::set<std::string> built_vornex_exports() {

@@ -24,8 +24,6 @@ class Plugin {
   void* symbol(const char* decorated) const;
   // A formula export by its decorated name, or null.
   ExportFn fn(const char* decorated) const;
-  // A formula export by its plain name (Tline, savedata, ...), or null.
-  ExportFn by_plain_name(const std::string& plain) const;
   // Calls the export of that decorated name; aborts the test program when
   // the export is missing.
   int call(const char* decorated, tagCALCINFO* ci) const;
@@ -34,8 +32,8 @@ class Plugin {
   void* module_ = nullptr;
 };
 
-// The folder of the running test executable, with a trailing backslash: the
-// host folder the plug-ins see.
+// The folder of the running executable, with a trailing backslash: the host
+// folder the plug-ins see, found as VORNEX finds it (vx::host_folder).
 std::string exe_folder();
 
 // The exported names VORNEX.def (beside the test executable) lists: the

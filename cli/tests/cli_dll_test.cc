@@ -187,7 +187,7 @@ TEST_F(Chart, SeriesResultsAreDrawnFromTheReturnedIndexOn) {
 }
 
 TEST_F(Chart, DealsAreBuyAndSellMarksOnTheBarsDealWrote) {
-  if (!dll.fn("_Deal@4")) GTEST_SKIP() << "this build has no Deal";
+  ASSERT_TRUE(dll.fn("_Deal@4")) << "VORNEX.dll lacks Deal";
   th::write_file("7.dat",
                  "时间,动作,价格,数量,代码\r\n"
                  "2024-01-04 10:00,开多,10.02,500,600000\r\n"

@@ -79,7 +79,7 @@ class Sorting : public ::testing::Test {
       threads.emplace_back([&, t] {
         Call call(codes[t % 2], 2, {1});
         ++calling;
-        SortingImpl(&call.ci, &q, &plat);
+        answer_sorting(&call.ci, &q, &plat);
         answers[t] = call.result[1];
       });
     for (std::thread& t : threads) t.join();
@@ -113,7 +113,7 @@ TEST_F(Sorting, ModesAndArgumentForms) {
   };
   for (const Case& c : cases) {
     Call call(c.code, 3, c.arg, c.start);
-    EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
+    EXPECT_EQ(answer_sorting(&call.ci, &q, &plat), 0);
     EXPECT_FLOAT_EQ(call.result[2], c.want) << c.code << " start " << c.start;
     EXPECT_EQ(call.result[0], -7.0f);
     EXPECT_EQ(call.result[1], -7.0f);
@@ -126,16 +126,16 @@ TEST_F(Sorting, ModesAndArgumentForms) {
 TEST_F(Sorting, NoBarsWritesNothingButStillLoads) {
   src.days["2024-05-14"] = {{record("600000", "1", "成功率1%")}};
   Call call("600000", 0, {1});
-  EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
+  EXPECT_EQ(answer_sorting(&call.ci, &q, &plat), 0);
   EXPECT_EQ(q.entry_list.size(), 1u);
 }
 
 TEST_F(Sorting, NoInterfaceConfiguredAnswersZeroAndAsksAgainNextCall) {
   plat.source = nullptr;
   Call call("600000", 2, {1});
-  EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
+  EXPECT_EQ(answer_sorting(&call.ci, &q, &plat), 0);
   EXPECT_EQ(call.result[1], 0.0f);
-  EXPECT_EQ(SortingImpl(&call.ci, &q, &plat), 0);
+  EXPECT_EQ(answer_sorting(&call.ci, &q, &plat), 0);
   EXPECT_EQ(plat.opened, 2);  // settings read afresh: an edit takes effect
   EXPECT_EQ(q.trading_date, "2024-05-14");
 }
@@ -143,28 +143,28 @@ TEST_F(Sorting, NoInterfaceConfiguredAnswersZeroAndAsksAgainNextCall) {
 TEST_F(Sorting, AnUnreachableInterfaceIsLeftAloneForAMinute) {
   src.unreachable = true;
   Call call("600000", 2, {1});
-  SortingImpl(&call.ci, &q, &plat);
+  answer_sorting(&call.ci, &q, &plat);
   EXPECT_EQ(src.asked.size(), 1u);
   plat.now += kRetryWaitMs - 1;
-  SortingImpl(&call.ci, &q, &plat);
+  answer_sorting(&call.ci, &q, &plat);
   EXPECT_EQ(src.asked.size(), 1u);
   EXPECT_EQ(call.result[1], 0.0f);
   // After the wait a load runs again, and now finds the list.
   plat.now += 1;
   src.unreachable = false;
   src.days["2024-05-14"] = {{record("600000", "1", "成功率1%")}};
-  SortingImpl(&call.ci, &q, &plat);
+  answer_sorting(&call.ci, &q, &plat);
   EXPECT_EQ(call.result[1], 1.0f);
   EXPECT_EQ(src.asked.size(), 3u);
 }
 
 TEST_F(Sorting, ALoadWithoutAListIsTriedAgainFromTheSameDate) {
   Call call("600000", 1, {1});
-  SortingImpl(&call.ci, &q, &plat);
+  answer_sorting(&call.ci, &q, &plat);
   ASSERT_EQ(src.asked.size(), 10u);
   EXPECT_EQ(q.trading_date, "2024-05-14");
   src.days["2024-05-13"] = {{record("600000", "1", "成功率1%")}};
-  SortingImpl(&call.ci, &q, &plat);
+  answer_sorting(&call.ci, &q, &plat);
   EXPECT_EQ(src.asked[10], "2024-05-14 1");
   EXPECT_EQ(src.asked[11], "2024-05-13 1");
   EXPECT_EQ(q.trading_date, "2024-05-13");
@@ -192,7 +192,7 @@ TEST_F(Sorting, ThreadsThatWaitedForALoadWithoutAListTakeItsOutcome) {
   EXPECT_EQ(q.trading_date, "2024-05-14");
   // A call after that load starts one of its own.
   Call call("600000", 1, {1});
-  SortingImpl(&call.ci, &q, &plat);
+  answer_sorting(&call.ci, &q, &plat);
   EXPECT_EQ(src.asked.size(), 20u);
 }
 

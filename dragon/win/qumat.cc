@@ -15,21 +15,21 @@
 #include "dragon/win/decode.h"
 #include "dragon/win/http.h"
 #include "frame/callinfo.h"
+#include "frame/host_folder.h"
+#include "frame/text.h"
 
 namespace qm {
 namespace {
 
 Qumat* g_qumat = nullptr;
 
-// The folder of the host program's executable, with its backslash; empty
-// when the path does not fit.
+// The host folder of this process, with its backslash; empty when the
+// executable's path does not fit.
 std::string host_folder() {
-  char buf[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
+  char exe[MAX_PATH + 1], folder[vx::kPathCap];
+  DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::string();
-  std::string path(buf, n);
-  size_t cut = path.find_last_of('\\');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  return vx::host_folder_of(exe, folder) ? folder : std::string();
 }
 
 // The path of QUMAT.ini beside the host program; empty when it does not fit.
@@ -144,5 +144,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 VX_EXPORT SORTING(tagCALCINFO* ci) {
   if (!qm::g_qumat) return 0;
   static qm::WinPlatform platform;
-  return qm::SortingImpl(ci, qm::g_qumat, &platform);
+  return qm::answer_sorting(ci, qm::g_qumat, &platform);
 }

@@ -10,6 +10,7 @@
 #include "frame/args.h"
 #include "frame/civil.h"
 #include "frame/clock.h"
+#include "frame/host_folder.h"
 #include "frame/log.h"
 #include "frame/paths.h"
 #include "frame/testing/fake_env.h"
@@ -100,6 +101,27 @@ TEST(MarketPrefix, ThreeForms) {
     EXPECT_STREQ(market_prefix(c.code, c.index, PrefixForm::kFull), c.full) << c.code;
     EXPECT_STREQ(market_prefix(c.code, c.index, PrefixForm::kBlock), c.block) << c.code;
     EXPECT_STREQ(market_prefix(c.code, c.index, PrefixForm::kExchange), c.exchange) << c.code;
+  }
+}
+
+TEST(HostFolder, IsThePathUpToItsLastBackslash) {
+  struct Case {
+    std::string exe;
+    bool ok;
+    const char* folder;
+  } cases[] = {
+      {"D:\\host\\dzh.exe", true, "D:\\host\\"},
+      {"D:\\dzh.exe", true, "D:\\"},
+      // 0x5C as the second byte of a GBK character is no separator.
+      {"D:\\\x81\\host\\\x95\\.exe", true, "D:\\\x81\\host\\"},
+      {"dzh.exe", false, ""},
+      {"", false, ""},
+      {"D:\\" + std::string(kPathCap, 'h') + "\\dzh.exe", false, ""},
+  };
+  for (const Case& c : cases) {
+    char buf[kPathCap] = "old";
+    EXPECT_EQ(host_folder_of(c.exe.c_str(), buf), c.ok) << c.exe;
+    EXPECT_STREQ(buf, c.folder) << c.exe;
   }
 }
 
