@@ -75,6 +75,10 @@ enum class RenameResult {
 class EnvLock {
  public:
   virtual ~EnvLock() = default;
+  // True when the lock was taken over from a holder that had ended without
+  // letting go: that writer may have left a change unfinished beside the
+  // file.
+  bool taken_over = false;
 };
 
 class Env {

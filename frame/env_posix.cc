@@ -194,8 +194,11 @@ class PosixEnv : public Env {
     LockSlot* slot = &g_lock_slots[lock_slot_index(name.data(), name.size())];
     const uint64_t me = static_cast<uint64_t>(getpid()) << 32 | ThreadId();
     PosixWaiter waiter;
-    if (!take_lock_slot(slot, me, wait_ms < 0 ? 0 : wait_ms, &waiter)) return nullptr;
-    return std::make_unique<PosixLock>(slot, me);
+    bool over = false;
+    if (!take_lock_slot(slot, me, wait_ms < 0 ? 0 : wait_ms, &waiter, &over)) return nullptr;
+    auto lock = std::make_unique<PosixLock>(slot, me);
+    lock->taken_over = over;
+    return lock;
   }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }

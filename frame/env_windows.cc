@@ -302,8 +302,11 @@ class WindowsEnv : public Env {
     if (!slots || !lock_slot_of(path, &index)) return nullptr;
     const uint64_t me = static_cast<uint64_t>(GetCurrentProcessId()) << 32 | GetCurrentThreadId();
     WindowsWaiter waiter;
-    if (!take_lock_slot(&slots[index], me, wait_ms < 0 ? 0 : wait_ms, &waiter)) return nullptr;
-    return std::make_unique<WindowsLock>(&slots[index], me);
+    bool over = false;
+    if (!take_lock_slot(&slots[index], me, wait_ms < 0 ? 0 : wait_ms, &waiter, &over)) return nullptr;
+    auto lock = std::make_unique<WindowsLock>(&slots[index], me);
+    lock->taken_over = over;
+    return lock;
   }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }

@@ -133,24 +133,37 @@ std::string folder_of(const char* path) {
   return folder;
 }
 
-// Folders last seen holding no stale temporary file, with their write time
-// then. Shared by the threads of the process.
+// Folders last seen holding no stale temporary file: their write time then,
+// and when (monotonic ms) that was last confirmed. Shared by the threads of
+// the process.
 class TidyFolders {
  public:
-  bool tidy(const std::string& folder, int64_t write_time) {
+  // True when folder was confirmed tidy less than kTidyRecheckMs ago.
+  bool recent(const std::string& folder, int64_t now_ms) {
     std::lock_guard<std::mutex> g(m_);
     auto f = seen_.find(folder);
-    return f != seen_.end() && f->second == write_time;
+    return f != seen_.end() && now_ms - f->second.checked_ms < kTidyRecheckMs;
   }
-  void mark(const std::string& folder, int64_t write_time) {
+  // True when folder was tidy at write_time; confirms it as of now_ms.
+  bool tidy(const std::string& folder, int64_t write_time, int64_t now_ms) {
+    std::lock_guard<std::mutex> g(m_);
+    auto f = seen_.find(folder);
+    if (f == seen_.end() || f->second.write_time != write_time) return false;
+    f->second.checked_ms = now_ms;
+    return true;
+  }
+  void mark(const std::string& folder, int64_t write_time, int64_t now_ms) {
     std::lock_guard<std::mutex> g(m_);
     if (seen_.size() >= 1024) seen_.clear();
-    seen_[folder] = write_time;
+    seen_[folder] = Seen{write_time, now_ms};
   }
 
  private:
+  struct Seen {
+    int64_t write_time, checked_ms;
+  };
   std::mutex m_;
-  std::map<std::string, int64_t> seen_;
+  std::map<std::string, Seen> seen_;
 };
 
 TidyFolders& tidy_folders() {
@@ -189,12 +202,14 @@ bool parse_temp_name(const char* name, TempName* t) {
   return true;
 }
 
-void remove_stale_temps(const char* path) {
+void remove_stale_temps(const char* path, bool force) {
   Env* env = Env::Default();
   const std::string folder = folder_of(path);
   if (folder.empty()) return;
+  const int64_t now = env->MonotonicMs();
+  if (!force && tidy_folders().recent(folder, now)) return;
   const Env::FileInfo info = env->Attributes(folder.c_str());
-  if (!info.exists || !info.is_dir || tidy_folders().tidy(folder, info.write_time)) return;
+  if (!info.exists || !info.is_dir || (!force && tidy_folders().tidy(folder, info.write_time, now))) return;
   std::vector<std::string> names;
   if (!env->ListFiles(folder.c_str(), "~vx", ".tmp", &names)) return;
   bool left = false;
@@ -204,7 +219,7 @@ void remove_stale_temps(const char* path) {
     if (!parse_temp_name(name.c_str(), &t)) continue;  // not one of ours
     if (env->ThreadRuns(t.pid, t.tid) || !env->Remove((dir + name).c_str())) left = true;
   }
-  if (!left) tidy_folders().mark(folder, env->Attributes(folder.c_str()).write_time);
+  if (!left) tidy_folders().mark(folder, env->Attributes(folder.c_str()).write_time, now);
 }
 
 size_t records_end(const void* image, size_t n, size_t header, size_t record) {
@@ -222,7 +237,7 @@ size_t records_end(const void* image, size_t n, size_t header, size_t record) {
 }
 
 FileLock::FileLock(const char* path) : lock_(Env::Default()->LockFile(path, kLockWaitMs)) {
-  if (lock_) remove_stale_temps(path);
+  if (lock_) remove_stale_temps(path, lock_->taken_over);
 }
 
 namespace {
@@ -260,9 +275,8 @@ bool write_beside_and_rename(const char* path, const void* data, size_t n) {
   Env* env = Env::Default();
   const std::string folder = folder_of(path);
   // A folder tidy before this change is tidy after it too: the temporary
-  // file is gone again (renamed or removed).
-  const bool tidy =
-      !folder.empty() && tidy_folders().tidy(folder, env->Attributes(folder.c_str()).write_time);
+  // file is gone again (renamed), at the folder's new write time.
+  const bool tidy = !folder.empty() && tidy_folders().recent(folder, env->MonotonicMs());
   char tmp[kPathCap];
   std::unique_ptr<EnvFile> out;
   // A name can only be taken when a crashed writer left a file of it behind.
@@ -280,7 +294,7 @@ bool write_beside_and_rename(const char* path, const void* data, size_t n) {
   ok = out->Close() && ok;
   out.reset();
   if (ok && rename_into_place(tmp, path)) {
-    if (tidy) tidy_folders().mark(folder, env->Attributes(folder.c_str()).write_time);
+    if (tidy) tidy_folders().mark(folder, env->Attributes(folder.c_str()).write_time, env->MonotonicMs());
     return true;
   }
   env->Remove(tmp);

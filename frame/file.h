@@ -39,6 +39,9 @@ constexpr int kLockWaitMs = 2000;
 // How long a rename into place is retried while another program (the host)
 // holds the target open without delete sharing.
 constexpr int kRenameRetryMs = 1000;
+// How long a folder found without stale temporary files is taken to stay so
+// before its write time is queried again.
+constexpr int kTidyRecheckMs = 1000;
 
 // An open file with a position, closed when it goes out of scope. Reads and
 // writes go straight to the system: nothing is kept in a buffer that a later
@@ -90,7 +93,8 @@ class File {
 // waiting at most kLockWaitMs for it. Taken for one call's change of one
 // file and never across calls. Once it holds the lock it removes the
 // temporary files of this library in the file's folder whose writer no
-// longer runs (see remove_stale_temps).
+// longer runs (see remove_stale_temps): at once when it took the lock over
+// from an ended writer, within kTidyRecheckMs otherwise.
 class FileLock {
  public:
   explicit FileLock(const char* path);
@@ -122,9 +126,11 @@ bool parse_temp_name(const char* name, TempName* t);
 // whose writer no longer runs (its process or thread has ended, or its
 // numbers now belong to another process), never a live writer's. A folder
 // found without any such file (none left, live writers' included) is not
-// listed again while its write time stays the same, so the common call costs
-// one query of the folder's attributes. Called by FileLock.
-void remove_stale_temps(const char* path);
+// listed again while its write time stays the same, and its write time is
+// queried again only after kTidyRecheckMs, so the common call costs no
+// system call; with force (the lock was taken over from an ended writer)
+// the folder is looked at in any case. Called by FileLock.
+void remove_stale_temps(const char* path, bool force);
 
 // The end of what a reader takes from a file image of n bytes that holds
 // header bytes and then records of record bytes each: bytes past the last

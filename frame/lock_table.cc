@@ -52,7 +52,11 @@ size_t lock_slot_index(const uint16_t* name, size_t n) {
   return static_cast<size_t>(h % kLockSlots);
 }
 
-bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter) {
+bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter,
+                    bool* taken_over) {
+  bool ignored;
+  bool& over = taken_over ? *taken_over : ignored;
+  over = false;
   if (Held* h = find_held(slot, me)) {
     if (holder(slot) == me) {
       slot->depth = ++h->depth;
@@ -64,7 +68,7 @@ bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter
   if (claim(slot, 0, me)) return taken(slot, me);
   // The slot names this thread, which has not taken it: a dead thread of
   // the same numbers left it held.
-  if (holder(slot) == me) return taken(slot, me);
+  if (holder(slot) == me) return over = true, taken(slot, me);
   const int64_t start = waiter->now_ms();
   int64_t next_check = start;
   for (int round = 0;; ++round) {
@@ -75,7 +79,7 @@ bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter
       // A holder that ended left the lock behind: it is ours to take, and
       // the file is whatever that holder left (every change keeps the file
       // whole at each step).
-      if (!waiter->holder_alive(cur) && claim(slot, cur, me)) return taken(slot, me);
+      if (!waiter->holder_alive(cur) && claim(slot, cur, me)) return over = true, taken(slot, me);
       next_check = now + kHolderCheckMs;
     }
     if (now - start >= wait_ms) return false;

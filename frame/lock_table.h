@@ -55,7 +55,10 @@ constexpr int kMaxHeldSlots = 8;
 // wait_ms; false when it was not had by then. Taken again at once when the
 // calling thread took it as me before and has not let go of it; a slot that
 // names me without this thread having taken it is taken over at once.
-bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter);
+// *taken_over (when not null) tells whether the slot was taken from a
+// holder that had ended without letting go.
+bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter,
+                    bool* taken_over = nullptr);
 
 // Lets go of slot once; a slot taken n times by the calling thread is free
 // after n calls. Does nothing when the calling thread did not take it as me.

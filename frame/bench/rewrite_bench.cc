@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,67 +96,53 @@ int main(int argc, char** argv) {
   }
   const std::vector<QuoteBar> bars = th::daily_bars(th::utc(2024, 1, 2), std::vector<float>(250, 10));
 
-  // save2blk at the front of block 2, which holds 1,000 other entries first
-  // and grows by one entry a call; the file work grows a copy alike.
-  {
-    std::string others = kMagic;
-    for (int i = 0; i < 1000; ++i) others += entry("SZ" + std::to_string(100000 + i));
-    const std::string blk = host + "userdata\\block\\自选股2.BLK";
-    const std::string copies[2] = {host + "floor\\front.BLK", host + "floor\\front_bare.BLK"};
+  // A sweep of a block export that rewrites block `number` (holding
+  // `first` at the start of each round), beside the same rewrite done
+  // plainly on two copies of the block, flushed and not: change(old, i) is
+  // the content after call i.
+  auto block_sweep = [&](const char* fn, int number, bool front, const std::string& first,
+                         const std::function<std::string(const std::string&, int)>& change) {
+    const std::string blk = host + "userdata\\block\\自选股" + std::to_string(number) + ".BLK";
+    const std::string copies[2] = {host + "floor\\flushed.BLK", host + "floor\\unflushed.BLK"};
     th::SweepTimer t(3, n);
     for (int r = 0; r < rounds; ++r) {
-      for (const std::string& p : {blk, copies[0], copies[1]}) replace_plainly(p, others, false);
+      for (const std::string& p : {blk, copies[0], copies[1]}) replace_plainly(p, first, false);
       th::Call c(bars);
-      c.number(1).arg2(2).arg3(1);
+      c.number(1).arg2(static_cast<float>(number));
+      if (front) c.arg3(1);
       auto call = [&](int i) {
         c.code(codes[i]);
-        dll.call("_save2blk@4", c.record());
+        dll.call(fn, c.record());
       };
       auto work = [&](int i, bool flush) {
         const std::string& p = copies[flush ? 0 : 1];
-        std::string old = read_whole(p);
-        replace_plainly(p, kMagic + entries[i] + old.substr(4), flush);
+        replace_plainly(p, change(read_whole(p), i), flush);
       };
       t.round({call, [&](int i) { work(i, true); }, [&](int i) { work(i, false); }});
     }
-    if (read_whole(blk).size() != 4 + 12 * (1000 + static_cast<size_t>(n))) {
-      std::printf("save2blk front: the block did not grow as it should\n");
-      return 1;
+    if (read_whole(blk) != read_whole(copies[0])) {
+      std::printf("%s: the block is not as the plain rewrites left their copy\n", fn);
+      std::exit(1);
     }
-    report("save2blk at the front, block of 1000 entries growing by " + std::to_string(n) + ", " +
-               std::to_string(n) + " securities",
-           t);
-  }
+    return t;
+  };
+
+  // save2blk at the front of block 2, which holds 1,000 other entries first
+  // and grows by one entry a call.
+  std::string others = kMagic;
+  for (int i = 0; i < 1000; ++i) others += entry("SZ" + std::to_string(100000 + i));
+  report("save2blk at the front, block of 1000 entries growing by " + std::to_string(n) + ", " +
+             std::to_string(n) + " securities",
+         block_sweep("_save2blk@4", 2, true, others,
+                     [&](const std::string& old, int i) { return kMagic + entries[i] + old.substr(4); }));
 
   // del2blk from block 3, which lists every security of the sweep (the
   // first one last) and shrinks by its last entry a call.
-  {
-    std::string all = kMagic;
-    for (int i = n - 1; i >= 0; --i) all += entries[i];
-    const std::string blk = host + "userdata\\block\\自选股3.BLK";
-    const std::string copies[2] = {host + "floor\\del.BLK", host + "floor\\del_bare.BLK"};
-    th::SweepTimer t(3, n);
-    for (int r = 0; r < rounds; ++r) {
-      for (const std::string& p : {blk, copies[0], copies[1]}) replace_plainly(p, all, false);
-      th::Call c(bars);
-      c.number(1).arg2(3);
-      auto call = [&](int i) {
-        c.code(codes[i]);
-        dll.call("_del2blk@4", c.record());
-      };
-      auto work = [&](bool flush) {
-        const std::string& p = copies[flush ? 0 : 1];
-        std::string old = read_whole(p);
-        replace_plainly(p, old.substr(0, old.size() - 12), flush);
-      };
-      t.round({call, [&](int) { work(true); }, [&](int) { work(false); }});
-    }
-    if (read_whole(blk) != kMagic) {
-      std::printf("del2blk: the block did not empty as it should\n");
-      return 1;
-    }
-    report("del2blk, block of " + std::to_string(n) + " entries shrinking, " + std::to_string(n) + " securities", t);
-  }
+  std::string all = kMagic;
+  for (int i = n - 1; i >= 0; --i) all += entries[i];
+  report("del2blk, block of " + std::to_string(n) + " entries shrinking, " + std::to_string(n) + " securities",
+         block_sweep("_del2blk@4", 3, false, all,
+                     [](const std::string& old, int) { return old.substr(0, old.size() - 12); }));
 
   // Save2Mt4 of 250 day bars for each security: a new 11 KB history file,
   // replaced in every round after the first.

@@ -9,7 +9,19 @@
 
 namespace vx {
 
-FakeEnv::FakeEnv() : EnvWrapper(BuiltinEnv()) {
+namespace {
+
+// Where the monotonic clock of the next fake (or start) begins: an hour
+// after the last one, so what the code under test remembers by that clock
+// (a folder checked a moment ago) is old news to the next.
+int64_t next_clock_start() {
+  static int64_t next = 0;
+  return next += 3600 * 1000;
+}
+
+}  // namespace
+
+FakeEnv::FakeEnv() : EnvWrapper(BuiltinEnv()), clock_start_(next_clock_start()) {
   Env::Install(this);
   forget_settings();
 }
@@ -125,6 +137,7 @@ void FakeEnv::restore_power(Loss how) {
   cut_after = -1;
   power_off = false;
   ended_pids_.insert(ProcessId());
+  clock_start_ = next_clock_start() - slept_ms;
   boot_pid_ = 0x7F000000u + static_cast<uint32_t>(ended_pids_.size());
 }
 

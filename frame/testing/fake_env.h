@@ -123,7 +123,9 @@ class FakeEnv : public EnvWrapper {
   int64_t Now() override { return now; }
   bool LocalTime(int64_t t, struct tm* out) override;
   int64_t MakeLocalTime(struct tm* fields) override;
-  int64_t MonotonicMs() override { return slept_ms; }
+  // Starts afresh (far from where any earlier fake or start stopped, as
+  // a new process's clock would) and moves only by SleepMs.
+  int64_t MonotonicMs() override { return clock_start_ + slept_ms; }
   void SleepMs(int ms) override { slept_ms += ms; }
   uint32_t ProcessId() override;
   bool ThreadRuns(uint32_t pid, uint32_t tid) override;
@@ -144,6 +146,7 @@ class FakeEnv : public EnvWrapper {
   // Real path -> what the disk holds (nullopt: no such file).
   std::map<std::string, std::optional<std::string>> disk_;
   uint32_t boot_pid_ = 0;            // ProcessId after a restart; 0 before any
+  int64_t clock_start_;
   std::set<uint32_t> ended_pids_;    // process numbers of earlier starts
 };
 

@@ -293,6 +293,24 @@ TEST_F(FileLayer, TakingALockRemovesTheTemporaryFilesOfEndedWriters) {
   EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
   std::string left = temps();
   EXPECT_TRUE(left == live + " ~vxnotours.tmp" || left == "~vxnotours.tmp " + live) << left;
+
+  // A folder just found tidy is not looked at again for a while: a stale
+  // file made meanwhile goes once that while is over, or at once when the
+  // lock is taken over from a writer that ended holding it. (A folder that
+  // holds a live writer's file is looked at every time.)
+  fs::remove(root_ + "/f/" + live);
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  testing::write_bytes(root_ + "/f/" + ended, "image");
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  EXPECT_NE(temps().find(ended), std::string::npos);
+  env.SleepMs(kTidyRecheckMs);
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  EXPECT_EQ(temps().find(ended), std::string::npos);
+  testing::write_bytes(root_ + "/f/" + ended, "image");
+  std::thread([&] { ASSERT_NE(env.LockFile(kPath, 0).release(), nullptr); }).join();
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  EXPECT_EQ(temps().find(ended), std::string::npos);
+
   TempName t;
   ASSERT_TRUE(parse_temp_name(ended.c_str(), &t));
   EXPECT_EQ(t.pid, 0x7FFFFFF0u);
