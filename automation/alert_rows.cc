@@ -3,9 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
-#include "frame/env.h"
+#include "frame/exchange_time.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -26,22 +25,15 @@ int two_digit_field(const char* text, size_t len, size_t pos) {
 }  // namespace
 
 int64_t ParseAlertTime(const char* text) {
-  Env* env = Env::Default();
-  struct tm t {};
-  env->LocalTime(env->Now(), &t);
-  size_t len = std::strlen(text);
-  t.tm_mon = two_digit_field(text, len, 0) - 1;
-  t.tm_mday = two_digit_field(text, len, 3);
-  t.tm_hour = two_digit_field(text, len, 6);
-  t.tm_min = two_digit_field(text, len, 9);
-  t.tm_sec = two_digit_field(text, len, 11);
-  return env->MakeLocalTime(&t);
+  const size_t len = std::strlen(text);
+  return bar_time_from_fields(bar_time_fields(exchange_now()).year, two_digit_field(text, len, 0),
+                              two_digit_field(text, len, 3), two_digit_field(text, len, 6),
+                              two_digit_field(text, len, 9), two_digit_field(text, len, 11));
 }
 
 float alert_time_value(int64_t alert_time) {
-  struct tm t {};
-  if (!Env::Default()->LocalTime(alert_time, &t)) return -1;
-  return static_cast<float>(t.tm_hour * 10000 + t.tm_min * 100 + t.tm_sec);
+  const CivilTime t = bar_time_fields(alert_time);
+  return static_cast<float>(t.hour * 10000 + t.minute * 100 + t.second);
 }
 
 double leading_decimal(const char* s) {

@@ -7,20 +7,37 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/host_side.h"
+#include "cli/import_data.h"
 #include "cli/options.h"
 #include "cli/plot.h"
 #include "frame/file_dump.h"
 #include "host/bars_csv.h"
 #include "host/call.h"
 #include "host/csv_text.h"
+#include "host/export_table.h"
+#include "host/messages.h"
 #include "host/plugin.h"
 
 namespace cli {
 namespace {
 
+// The exit code of a call the export refused (returned -1).
+constexpr int kExitRefused = 1;
+
 int refuse(const std::string& why) {
   err("vxhost: " + why + "\n");
   return 2;
+}
+
+// refuse() for the checks that answer true or false.
+bool refused(const std::string& why) {
+  refuse(why);
+  return false;
+}
+
+bool fail(std::string* error, const std::string& why) {
+  *error = why;
+  return false;
 }
 
 long file_size(const char* path) {
@@ -35,8 +52,6 @@ std::string read_from(const char* path, long offset) {
   return all.substr(static_cast<size_t>(offset));
 }
 
-std::string number_text(float v) { return vx::dump_fmt("%.6g", v); }
-
 bool write_whole(const std::string& path, const std::string& text) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -44,100 +59,182 @@ bool write_whole(const std::string& path, const std::string& text) {
   return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace
-
-int run_call(const std::vector<std::string>& args) {
+// A call whose command line, code and bar file passed every check.
+struct Checked {
   Options o;
+  std::string decorated;  // the export's name as the host resolves it
+  th::BarTable table;
+  std::vector<float> series;  // argument 1 when it is a column
+  std::string plot_path;      // absolute; empty for no chart
+};
+
+// Checks everything that can be checked before an export runs. False with
+// the exit code in *exit_code (the refusal already said, or --help shown).
+bool check_call(const std::vector<std::string>& args, Checked* c, int* exit_code) {
+  Options& o = c->o;
   std::string error;
-  if (!parse_options(args, &o, &error)) return refuse(error + " (vxhost --help explains every option)");
+  *exit_code = 2;
+  if (!parse_options(args, &o, &error)) return refused(error + th::text(th::msg::kSeeHelp));
   if (o.help) {
     out(usage());
-    return 0;
+    *exit_code = 0;
+    return false;
   }
-  std::string decorated = th::decorated_name(o.export_name);
-  if (decorated.empty()) {
+  c->decorated = th::decorated_name(o.export_name);
+  if (c->decorated.empty()) {
     std::string nearest = th::nearest_export(o.export_name);
-    return refuse("unknown export '" + o.export_name + "'" + (nearest.empty() ? "" : "; did you mean '" + nearest + "'?") +
-                  " (vxhost list shows them all)");
+    return refused(th::say(th::msg::kUnknownExport, o.export_name.c_str()) +
+                   (nearest.empty() ? "" : th::say(th::msg::kDidYouMean, nearest.c_str())) +
+                   th::text(th::msg::kSeeList));
   }
+  std::string bare;
+  if (!parse_security_code(o.code, o.is_index, &bare, &error))
+    return refused(th::say(th::msg::kBadCode, error.c_str()));
+  o.code = bare;
   std::string text;
-  if (!th::read_text_file(full_path(o.bars_path), &text, &error)) return refuse(o.bars_path + ": cannot open the file");
-  th::BarTable table;
-  if (!th::parse_bars_csv(as_gbk(text), o.bars_path, o.sort, &table, &error) ||
-      !check_against_bars(o, table, &error))
-    return refuse(error);
-  std::vector<float> series;
-  if (!o.args.empty() && o.args[0].is_series && !th::column_values(table, o.args[0].column, &series, &error))
-    return refuse(error);
-  std::string plot_path;
+  if (!th::read_text_file(full_path(o.bars_path), &text, &error))
+    return refused(th::say(th::msg::kCannotOpen, o.bars_path.c_str()));
+  if (!th::parse_bars_csv(as_gbk(text), o.bars_path, o.sort, &c->table, &error) ||
+      !check_against_bars(o, c->table, &error))
+    return refused(error);
+  if (!o.args.empty() && o.args[0].is_series && !th::column_values(c->table, o.args[0].column, &c->series, &error))
+    return refused(error);
   if (!o.plot_path.empty()) {
-    if (!parent_folder_exists(o.plot_path))
-      return refuse("--plot " + o.plot_path + ": its folder does not exist");
-    plot_path = full_path(o.plot_path);
+    if (!parent_folder_exists(o.plot_path)) return refused(th::say(th::msg::kPlotNoFolder, o.plot_path.c_str()));
+    c->plot_path = full_path(o.plot_path);
   }
-  if (!enter_host_folder(&error)) return refuse(error);
+  return true;
+}
 
+// What the export did: its return value and the VORNEX.log entries it
+// wrote (GBK, without carriage returns).
+struct Ran {
+  int returned = -1;
+  std::string log;
+};
+
+// Loads the export's library from vxhost's folder and calls the export
+// from the host folder. False, with a message, when it cannot be had.
+bool run_export(const Checked& c, th::Call* call, Ran* ran, std::string* error) {
+  if (!enter_host_folder(error)) return false;
+  const Options& o = c.o;
   std::string dll_path = plugin_folder() + (o.export_name == "SORTING" ? "QUMAT.dll" : "VORNEX.dll");
   th::Plugin dll(dll_path);
-  if (!dll.loaded()) return refuse("cannot load " + dll_path);
-  th::ExportFn fn = dll.fn(decorated.c_str());
-  if (!fn) return refuse(dll_path + " has no export " + decorated);
+  if (!dll.loaded()) return fail(error, th::say(th::msg::kCannotLoad, dll_path.c_str()));
+  th::ExportFn fn = dll.fn(c.decorated.c_str());
+  if (!fn) return fail(error, th::say(th::msg::kNoSuchExport, dll_path.c_str(), c.decorated.c_str()));
 
-  th::Call call(table.bars);
-  call.code(o.code, o.is_index).period(o.period);
+  call->code(o.code, o.is_index).period(o.period);
   for (size_t i = 0; i < o.args.size(); ++i) {
     const Arg& a = o.args[i];
     if (a.is_series)
-      call.series(series, o.start < 0 ? 0 : o.start);
+      call->series(c.series, o.start < 0 ? 0 : o.start);
     else if (i == 0)
-      call.number(a.value, o.start);
+      call->number(a.value, o.start);
     else if (i == 1)
-      call.arg2(a.value);
+      call->arg2(a.value);
     else if (i == 2)
-      call.arg3(a.value);
+      call->arg3(a.value);
     else
-      call.arg4(a.value);
+      call->arg4(a.value);
   }
-
   long log_before = file_size("VORNEX.log");
-  int ret = fn(call.record());
-  std::string appended = read_from("VORNEX.log", log_before);
+  ran->returned = fn(call->record());
+  for (char ch : read_from("VORNEX.log", log_before))
+    if (ch != '\r') ran->log += ch;
+  return true;
+}
 
-  out(o.export_name + "(" + o.arg_text + ") on " + o.code + ", period " + std::to_string(o.period) + ", " +
-      std::to_string(call.count()) + " bars\nreturn " + std::to_string(ret) + "\n");
-  if (!o.quiet_bars) {
-    std::string rows = vx::dump_fmt("%6s  %-19s %12s %12s\n", "bar", "time", "close", "result");
-    int first = o.tail > 0 && o.tail < call.count() ? call.count() - o.tail : 0;
-    for (int i = first; i < call.count(); ++i) {
-      float r = call.result()[i];
-      rows += vx::dump_fmt("%6d  %-19s %12s %12s\n", i, vx::civil_text(table.bars[i].time, table.intraday).c_str(),
-                           number_text(table.bars[i].close).c_str(),
-                           r == th::kUntouched ? "-" : number_text(r).c_str());
-    }
-    out(rows);
+// The number of arguments an export's form requires: the names before
+// its first optional part ("Tline(P, W[, R, L])" requires 2).
+int required_args(const th::ExportForm& f) {
+  std::string form = f.form;
+  size_t open = form.find('(');
+  if (open == std::string::npos) return 0;
+  std::string inside = form.substr(open + 1, form.find_first_of("[)", open) - open - 1);
+  if (inside.find_first_not_of(" ,") == std::string::npos) return 0;
+  int names = 1;
+  for (char ch : inside) names += ch == ',';
+  return names;
+}
+
+// The return value, and each bar (the last --tail of them) with its close
+// and the slot the export wrote.
+void show_bars(const Checked& c, th::Call& call, const Ran& ran) {
+  const Options& o = c.o;
+  out(th::say(th::msg::kCallHead, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period, call.count()) +
+      th::say(th::msg::kReturned, ran.returned));
+  if (o.quiet_bars) return;
+  std::string rows = vx::dump_fmt("%6s  %-19s %12s %12s\n", th::text(th::msg::kTableHead), th::text(th::msg::kTableTime),
+                                  th::text(th::msg::kTableClose), th::text(th::msg::kTableResult));
+  int first = o.tail > 0 && o.tail < call.count() ? call.count() - o.tail : 0;
+  for (int i = first; i < call.count(); ++i) {
+    float r = call.result()[i];
+    rows += vx::dump_fmt("%6d  %-19s %12s %12s\n", i, vx::civil_text(c.table.bars[i].time, c.table.intraday).c_str(),
+                         vx::float_text(c.table.bars[i].close).c_str(),
+                         r == th::kUntouched ? "-" : vx::float_text(r).c_str());
   }
-  if (!plot_path.empty()) {
-    PlotInput in;
-    in.bars = table.bars;
-    in.result = call.result();
-    in.untouched = th::kUntouched;
-    in.returned = ret;
-    in.series = series;
-    for (const Arg& a : o.args) in.args.push_back(a.is_series ? NAN : a.value);
-    in.title = gbk_to_utf8(o.export_name + "(" + o.arg_text + ") on " + o.code + ", period " +
-                           std::to_string(o.period));
-    in.intraday = table.intraday;
-    if (!write_whole(plot_path, plot_svg(in, plot_style(o.export_name), o.export_name)))
-      return refuse("cannot write " + o.plot_path);
-    out("chart: " + plot_path + "\n");
+  out(rows);
+}
+
+// The chart of the call, of the last --tail bars. False when it cannot be
+// written.
+bool write_chart(const Checked& c, th::Call& call, const Ran& ran) {
+  const Options& o = c.o;
+  PlotInput in;
+  in.bars = c.table.bars;
+  in.result = call.result();
+  in.untouched = th::kUntouched;
+  in.returned = ran.returned;
+  in.series = c.series;
+  for (const Arg& a : o.args) in.args.push_back(a.is_series ? NAN : a.value);
+  in.title = gbk_to_utf8(th::say(th::msg::kChartTitle, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period));
+  in.status = gbk_to_utf8(th::say(ran.returned < 0 ? th::msg::kChartRefused : th::msg::kChartReturned, ran.returned));
+  in.intraday = c.table.intraday;
+  in = last_bars(in, o.tail);
+  if (!write_whole(c.plot_path, plot_svg(in, plot_style(o.export_name), o.export_name))) return false;
+  out(th::say(th::msg::kChart, c.plot_path.c_str()));
+  return true;
+}
+
+// The log entries the call wrote; for a refusal, on standard error with
+// its reason (the entries, or what may have been missing).
+int show_outcome(const Checked& c, const Ran& ran) {
+  const Options& o = c.o;
+  if (ran.returned != -1) {
+    if (!ran.log.empty()) out(th::text(th::msg::kLogHead) + ran.log + "\n");
+    return 0;
   }
-  if (!appended.empty()) {
-    std::string shown;
-    for (char c : appended)
-      if (c != '\r') shown += c;
-    out("log:" + shown + "\n");
+  std::string why = th::say(th::msg::kRefused, o.export_name.c_str());
+  const th::ExportForm* form = th::find_export(o.export_name);
+  int needs = required_args(*form), given = static_cast<int>(o.args.size());
+  if (!ran.log.empty()) {
+    why += std::string(th::text(th::msg::kRefusedLog)) + ran.log;
+  } else if (given < needs) {
+    why += th::text(th::msg::kRefusedNoLog) + th::say(th::msg::kTooFewArgs, needs, given, form->form);
+  } else {
+    why += th::text(th::msg::kRefusedNoLog);
+    if (*form->periods) why += th::say(th::msg::kRefusedPeriods, form->periods, o.period);
+    why += th::text(th::msg::kRefusedHint);
   }
-  return 0;
+  err("vxhost: " + why + "\n");
+  return kExitRefused;
+}
+
+}  // namespace
+
+int run_call(const std::vector<std::string>& args) {
+  Checked c;
+  int exit_code;
+  if (!check_call(args, &c, &exit_code)) return exit_code;
+  th::Call call(c.table.bars);
+  Ran ran;
+  std::string error;
+  if (!run_export(c, &call, &ran, &error)) return refuse(error);
+  show_bars(c, call, ran);
+  if (!c.plot_path.empty() && !write_chart(c, call, ran))
+    return refuse(th::say(th::msg::kCannotWriteChart, c.o.plot_path.c_str()));
+  return show_outcome(c, ran);
 }
 
 }  // namespace cli

@@ -8,9 +8,11 @@
 
 namespace cli {
 
-// vxhost EXPORT --bars FILE.csv ...: 0 once the export ran (whatever it
-// returned), 2 for a mistake on the command line or in the bar file, or a
-// library or export that cannot be had.
+// vxhost EXPORT --bars FILE.csv ...: 0 once the export ran and did not
+// refuse, 1 when it returned -1 (its log entries, or what it may have
+// lacked, on standard error), 2 for a mistake on the command line, in the
+// code or in the bar file, or a library or export that cannot be had (the
+// export did not run).
 int run_call(const std::vector<std::string>& args);
 
 // vxhost list

@@ -5,6 +5,7 @@
 #include "customdata/data_dump.h"
 #include "export/hst_dump.h"
 #include "frame/stkinfo_dump.h"
+#include "host/messages.h"
 #include "trading/account_dump.h"
 
 namespace cli {
@@ -23,6 +24,21 @@ bool ends_with(const std::string& s, const std::string& tail) {
 std::string base_name(const std::string& path) {
   size_t cut = path.find_last_of("\\/");
   return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A custom data file's own name: a market prefix (SH, SZ, HK or B$) and a
+// code of letters and digits, then ".dat", as make_selfdata_fn names it.
+bool is_data_file_name(const std::string& lower_base) {
+  static const char* const kPrefixes[] = {"sh", "sz", "hk", "b$"};
+  const size_t stem = lower_base.size() - 4;  // the caller saw ".dat"
+  bool prefixed = false;
+  for (const char* p : kPrefixes) prefixed = prefixed || lower_base.compare(0, 2, p) == 0;
+  if (!prefixed || stem <= 2) return false;
+  for (size_t i = 2; i < stem; ++i) {
+    char c = lower_base[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -64,7 +80,7 @@ DumpKind guess_dump_kind(const std::string& path) {
   if (base == "stkinfo60.dat") return DumpKind::kStkinfo60;
   if (ends_with(base, ".dat")) {
     if (p.find("vornex_fb") != std::string::npos) return DumpKind::kFb;
-    if (p.find("selfdata") != std::string::npos) return DumpKind::kData;
+    if (p.find("selfdata") != std::string::npos || is_data_file_name(base)) return DumpKind::kData;
     return DumpKind::kFloats;
   }
   return DumpKind::kUnknown;
@@ -84,7 +100,7 @@ DumpResult dump_bytes(const std::string& bytes, DumpKind kind, const DumpOptions
     case DumpKind::kHst: vx::dump_hst_file(bytes, o, &r); break;
     case DumpKind::kUnknown:
       r.damaged_at = 0;
-      r.reason = "no decoder for this kind of file";
+      r.reason = th::text(th::msg::kDumpNoDecoder);
       break;
   }
   return r;

@@ -27,7 +27,9 @@ enum class DumpKind {
 // (and stkinfo, which picks 70 or 60 by the file name).
 bool parse_dump_kind(const std::string& name, const std::string& path, DumpKind* out);
 // From the file name: *.BLK, *.HST, ALERT.DAT, *.inv, STKINFO70/60.DAT, a
-// file under VORNEX_FB, a .dat under SelfData, any other .dat (floats).
+// file under VORNEX_FB, a .dat under SelfData or named as a custom data
+// file is (SH600000.dat, HK00700.dat, ... wherever it lies), any other .dat
+// (floats).
 DumpKind guess_dump_kind(const std::string& path);
 const char* dump_kind_names();
 

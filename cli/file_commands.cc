@@ -11,6 +11,7 @@
 #include "cli/import_data.h"
 #include "cli/options.h"
 #include "host/csv_text.h"
+#include "host/messages.h"
 
 namespace cli {
 namespace {
@@ -44,25 +45,26 @@ int run_dump(const std::vector<std::string>& args) {
       out(usage());
       return 0;
     } else if (!a.empty() && a[0] == '-') {
-      return refuse("dump", "unknown option " + a + " (vxhost --help explains every option)");
+      return refuse("dump", th::say(th::msg::kUnknownOption, a.c_str()) + th::text(th::msg::kSeeHelp));
     } else if (path.empty()) {
       path = a;
     } else {
-      return refuse("dump", "one file at a time");
+      return refuse("dump", th::text(th::msg::kDumpOneFile));
     }
   }
-  if (path.empty()) return refuse("dump", "no file named");
+  if (path.empty()) return refuse("dump", th::text(th::msg::kDumpNoFile));
   DumpKind kind = guess_dump_kind(path);
   if (!kind_name.empty() && !parse_dump_kind(kind_name, path, &kind))
-    return refuse("dump", "unknown kind '" + kind_name + "' (one of: " + dump_kind_names() + ")");
+    return refuse("dump", th::say(th::msg::kDumpUnknownKind, kind_name.c_str(), dump_kind_names()));
   if (kind == DumpKind::kUnknown)
-    return refuse("dump", "cannot tell the kind of " + path + " from its name; give --kind (" + dump_kind_names() + ")");
+    return refuse("dump", th::say(th::msg::kDumpCannotTell, path.c_str(), dump_kind_names()));
   std::string bytes, error;
-  if (!th::read_text_file(full_path(path), &bytes, &error)) return refuse("dump", "cannot read " + path);
+  if (!th::read_text_file(full_path(path), &bytes, &error))
+    return refuse("dump", th::say(th::msg::kDumpCannotRead, path.c_str()));
   DumpResult r = dump_bytes(bytes, kind, o);
   out(r.text);
   if (r.damaged_at >= 0) {
-    std::string line = "文件损坏：从第 " + std::to_string(r.damaged_at) + " 字节起无法解读：" + r.reason + "\n";
+    std::string line = th::say(th::msg::kDumpDamaged, static_cast<int>(r.damaged_at), r.reason.c_str());
     if (o.csv)
       err(line);
     else

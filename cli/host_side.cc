@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "host/host_layout.h"
+#include "host/messages.h"
 #include "host/plugin.h"
 
 namespace cli {
@@ -68,11 +69,11 @@ bool parent_folder_exists(const std::string& file_path) {
 bool enter_host_folder(std::string* error) {
   std::string dir = th::exe_folder();
   if (!th::lay_out_host_folder(dir)) {
-    *error = "cannot create userdata\\SelfData and userdata\\block in " + dir;
+    *error = th::say(th::msg::kCannotLayOut, dir.c_str());
     return false;
   }
   if (!SetCurrentDirectoryA(dir.c_str())) {
-    *error = "cannot enter the host folder " + dir;
+    *error = th::say(th::msg::kCannotEnter, dir.c_str());
     return false;
   }
   return true;
@@ -81,19 +82,20 @@ bool enter_host_folder(std::string* error) {
 int run_from_host_dir(const std::string& dir, const std::vector<std::string>& args, std::string* error) {
   std::string folder = with_backslash(full_path(dir));
   if (!is_folder(folder)) {
-    *error = "the host folder " + dir + " does not exist";
+    bool is_file = GetFileAttributesA(full_path(dir).c_str()) != INVALID_FILE_ATTRIBUTES;
+    *error = th::say(is_file ? th::msg::kHostDirIsFile : th::msg::kHostDirMissing, dir.c_str());
     return 2;
   }
   if (lstrcmpiA(folder.c_str(), th::exe_folder().c_str()) == 0) return -1;
   char self[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
   if (n == 0 || n >= sizeof self) {
-    *error = "cannot find vxhost.exe itself";
+    *error = th::text(th::msg::kNoSelf);
     return 2;
   }
   std::string copy = folder + "vxhost-" + std::to_string(GetCurrentProcessId()) + ".exe";
   if (!CopyFileA(self, copy.c_str(), FALSE)) {
-    *error = "cannot place a copy of vxhost.exe in " + folder + " to run from there";
+    *error = th::say(th::msg::kCannotCopySelf, folder.c_str());
     return 2;
   }
   SetEnvironmentVariableA(kPluginDirVariable, plugin_folder().c_str());
@@ -115,7 +117,7 @@ int run_from_host_dir(const std::string& dir, const std::vector<std::string>& ar
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   } else {
-    *error = "cannot start " + copy;
+    *error = th::say(th::msg::kCannotStart, copy.c_str());
   }
   // The image may stay mapped for a moment after the process ends.
   for (int i = 0; i < 50 && !DeleteFileA(copy.c_str()); ++i) Sleep(20);

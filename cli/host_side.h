@@ -30,7 +30,8 @@ bool enter_host_folder(std::string* error);
 // host folder: a copy of vxhost.exe is placed in dir for the run and
 // removed afterwards; it loads the libraries beside this one, and gets the
 // same standard handles. Returns its exit code; 2, with a message, when the
-// folder does not exist or the copy cannot be placed or started; -1 when
+// folder does not exist (or is a file) or the copy cannot be placed or
+// started; -1 when
 // dir is this vxhost's own folder (nothing to do).
 int run_from_host_dir(const std::string& dir, const std::vector<std::string>& args, std::string* error);
 

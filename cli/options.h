@@ -35,14 +35,14 @@ struct Options {
 
 // False, with a message, for an unknown option, an option without its
 // value, a value out of range (--period outside 1..10, a negative --tail or
-// --start), a fifth argument or a missing export or bar file. args are the
-// words after "vxhost".
+// --start), a chart whose name does not end in .svg, a fifth argument or a
+// missing export or bar file. args are the words after "vxhost".
 bool parse_options(const std::vector<std::string>& args, Options* o, std::string* error);
 
 // False, with a message, when --start lies outside the bars.
 bool check_against_bars(const Options& o, const th::BarTable& table, std::string* error);
 
-// The text of vxhost --help.
+// The text of vxhost --help, in the language of the messages.
 const char* usage();
 
 }  // namespace cli

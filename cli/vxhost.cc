@@ -2,7 +2,8 @@
 // (the host folder the libraries see), reads bars from a CSV file and calls
 // one export the way the DZH host does; `vxhost list` shows the exports,
 // `vxhost dump FILE` one of the libraries' or the host's files, and
-// `vxhost import` brings outside data in as those files.
+// `vxhost import` brings outside data in as those files. It speaks Chinese
+// unless --lang en or VXHOST_LANG=en asks for English.
 #include <string>
 #include <vector>
 
@@ -11,37 +12,68 @@
 #include "cli/host_side.h"
 #include "cli/options.h"
 #include "host/export_table.h"
+#include "host/messages.h"
 
 namespace cli {
 
 // Columns padded by bytes: a Chinese character takes two bytes in GBK and
 // two columns on a console, so the columns line up.
 int run_list() {
-  std::string text = "The exports: the call as a formula writes it, and the bar periods it needs\n";
+  std::string text = th::text(th::msg::kListHead);
   for (const th::ExportForm& f : th::export_forms()) {
     std::string form = f.form;
     std::string line = "  " + std::string(f.library) + "  " + form;
     if (*f.periods) line += std::string(form.size() < 40 ? 40 - form.size() : 1, ' ') + "  " + f.periods;
     text += line + "\n";
   }
-  text += "Call one with: vxhost NAME --bars FILE.csv [ARG1 ...] (vxhost --help)\n";
+  text += th::text(th::msg::kListFoot);
   out(text);
   return 0;
 }
 
 }  // namespace cli
 
+namespace {
+
+int refuse(const std::string& why) {
+  cli::err("vxhost: " + why + "\n");
+  return 2;
+}
+
+// The language --lang names: zh or en, any letter case.
+bool parse_lang(std::string v, th::Lang* lang) {
+  for (char& c : v)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (v == "zh" || v == "cn") {
+    *lang = th::Lang::kChinese;
+  } else if (v == "en") {
+    *lang = th::Lang::kEnglish;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  th::set_lang(th::lang_from_environment());
+  // --lang is taken first, so that every message, those about the other
+  // options included, is in the language asked for.
+  for (int i = 1; i + 1 < argc; ++i) {
+    th::Lang lang;
+    if (std::string(argv[i]) == "--lang" && parse_lang(argv[i + 1], &lang)) th::set_lang(lang);
+  }
   std::vector<std::string> args;
   std::string host_dir;
   bool have_host_dir = false;
   std::vector<std::string> forwarded;  // for a run from another host folder
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--host-dir" || a == "--encoding") {
+    if (a == "--host-dir" || a == "--encoding" || a == "--lang") {
       if (i + 1 >= argc || std::string(argv[i + 1]).compare(0, 2, "--") == 0) {
-        cli::err("vxhost: " + a + (a == "--encoding" ? " needs utf8 or gbk\n" : " needs a folder\n"));
-        return 2;
+        if (a == "--host-dir") return refuse(th::say(th::msg::kNeedsFolder, a.c_str()));
+        return refuse(th::text(a == "--encoding" ? th::msg::kNeedsEncoding : th::msg::kNeedsLang));
       }
       std::string v = argv[++i];
       if (a == "--host-dir") {
@@ -49,13 +81,15 @@ int main(int argc, char** argv) {
         have_host_dir = true;
         continue;
       }
-      if (v == "utf8" || v == "utf-8" || v == "UTF-8") {
+      if (a == "--lang") {
+        th::Lang lang;
+        if (!parse_lang(v, &lang)) return refuse(th::say(th::msg::kBadLang, v.c_str()));
+      } else if (v == "utf8" || v == "utf-8" || v == "UTF-8") {
         cli::set_output_encoding(cli::Encoding::kUtf8);
       } else if (v == "gbk" || v == "GBK") {
         cli::set_output_encoding(cli::Encoding::kGbk);
       } else {
-        cli::err("vxhost: --encoding " + v + ": give utf8 or gbk\n");
-        return 2;
+        return refuse(th::say(th::msg::kBadEncoding, v.c_str()));
       }
       forwarded.push_back(a);
       forwarded.push_back(v);

@@ -155,19 +155,34 @@ function(vx_dll_test name)
   endif()
 endfunction()
 
-# A DLL test whose answers depend on the local time zone: run in the users'
-# zone (UTC+8) and again in UTC, one after the other (both runs share the
-# test's host folder). Same arguments as vx_dll_test.
-function(vx_dll_test_in_both_zones name)
-  vx_dll_test(${name} ${ARGN})
+# A DLL test whose answers must not depend on the machine's time zone: run
+# in the users' zone (UTC+8), in UTC and in a western zone with daylight
+# saving (US Eastern), one after the other (the runs share the test's host
+# folder), each against the same expected results. The zones are given in
+# the form Wine's C runtime reads (an Olson name would silently be UTC
+# there). Same arguments as vx_dll_test, and SERIAL for a test that must
+# run alone (every run of it does).
+function(vx_dll_test_in_zones name)
+  cmake_parse_arguments(Z "SERIAL" "" "" ${ARGN})
+  vx_dll_test(${name} ${Z_UNPARSED_ARGUMENTS})
   if(NOT TARGET ${name})
     return()
   endif()
-  add_test(NAME ${name}_utc COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/t/${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT TZ=CST-8 RESOURCE_LOCK ${name}_host)
   get_test_property(${name} TIMEOUT timeout)
-  set_tests_properties(${name}_utc PROPERTIES ENVIRONMENT TZ=UTC0 RESOURCE_LOCK ${name}_host
-                       TIMEOUT ${timeout})
+  set(runs ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT TZ=CST-8)
+  foreach(zone utc:UTC0 est:EST5EDT)
+    string(REPLACE ":" ";" parts ${zone})
+    list(GET parts 0 suffix)
+    list(GET parts 1 tz)
+    add_test(NAME ${name}_${suffix} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/t/${name})
+    set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT TZ=${tz} TIMEOUT ${timeout})
+    list(APPEND runs ${name}_${suffix})
+  endforeach()
+  set_tests_properties(${runs} PROPERTIES RESOURCE_LOCK ${name}_host)
+  if(Z_SERIAL)
+    set_tests_properties(${runs} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # libFuzzer target over plain code (native clang build with -DVX_FUZZ=ON),

@@ -8,7 +8,7 @@
 
 #include "customdata/savedata0.h"
 #include "frame/args.h"
-#include "frame/civil.h"
+#include "frame/exchange_time.h"
 #include "frame/env.h"
 #include "frame/file.h"
 #include "frame/log.h"
@@ -172,7 +172,7 @@ int savedata_impl(tagCALCINFO* ci) {
     // Dated from the bar where the series starts; a single number (or a
     // start past the bars) is dated from the nearest bar that exists.
     int at = ci->param1_start < 0 ? 0 : ci->param1_start >= count ? count - 1 : ci->param1_start;
-    t = static_cast<int64_t>(ci->data[at].time) - kBeijingUtcOffset;
+    t = moment_of_bar_time(ci->data[at].time);
   } else if (ci->data_type >= period::kTick && ci->data_type <= period::kDay) {
     t = ci->data[count - 1].time;
   } else {

@@ -3,37 +3,37 @@
 #include <cstdio>
 #include <vector>
 
+#include "frame/exchange_time.h"
+
 namespace qm {
 
-long long days_from_civil(const Date& d) {
-  long long y = d.year - (d.month <= 2 ? 1 : 0);
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  long long yoe = y - era * 400;
-  long long mp = d.month + (d.month > 2 ? -3 : 9);
-  long long doy = (153 * mp + 2) / 5 + d.day - 1;
-  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+namespace {
+
+// Days since 1970-01-01 of a date, and back.
+long long day_count(const Date& d) { return vx::days_from_civil(d.year, d.month, d.day); }
+
+Date date_of(long long days) {
+  const vx::CivilDate c = vx::civil_from_days(days);
+  return Date{static_cast<int>(c.year), c.month, c.day};
 }
 
-Date civil_from_days(long long days) {
-  long long z = days + 719468;
-  long long era = (z >= 0 ? z : z - 146096) / 146097;
-  long long doe = z - era * 146097;
-  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long long mp = (5 * doy + 2) / 153;
-  Date out;
-  out.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  out.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  out.year = static_cast<int>(yoe + era * 400 + (out.month <= 2 ? 1 : 0));
-  return out;
+}  // namespace
+
+ExchangeMoment exchange_moment(int64_t utc_seconds) {
+  const vx::CivilTime c = vx::bar_time_fields(vx::bar_time_of_moment(utc_seconds));
+  ExchangeMoment m;
+  m.date = Date{static_cast<int>(c.year), c.month, c.day};
+  m.hour = c.hour;
+  m.minute = c.minute;
+  m.second = c.second;
+  return m;
 }
 
-Date add_days(const Date& d, int n) { return civil_from_days(days_from_civil(d) + n); }
+Date add_days(const Date& d, int n) { return date_of(day_count(d) + n); }
 
 int day_of_week(const Date& d) {
   // 1970-01-01 was a Thursday (5 in the 1 = Sunday numbering).
-  long long w = (days_from_civil(d) + 4) % 7;
+  long long w = (day_count(d) + 4) % 7;
   if (w < 0) w += 7;
   return static_cast<int>(w) + 1;
 }
@@ -81,7 +81,7 @@ bool parse_date(const std::string& text, Date* out) {
     }
   Date d{v[0], v[1], v[2]};
   if (d.month < 1 || d.month > 12 || d.day < 1) return false;
-  Date back = civil_from_days(days_from_civil(d));
+  Date back = date_of(day_count(d));
   if (back.year != d.year || back.month != d.month || back.day != d.day) return false;
   *out = d;
   return true;
@@ -93,7 +93,7 @@ std::string day_before(const std::string& date_text) {
   return FormatDate(add_days(d, -1));
 }
 
-std::string ComputeTradingDate(const LocalMoment& now) {
+std::string ComputeTradingDate(const ExchangeMoment& now) {
   // Today's text, and the cut-off 17:00:00 of the same day.
   char year[16];
   std::snprintf(year, sizeof year, "%d", now.date.year);
@@ -103,9 +103,9 @@ std::string ComputeTradingDate(const LocalMoment& now) {
                       two_digits(std::to_string(now.date.day));
   Date cut_day;
   if (!parse_date(today, &cut_day)) cut_day = now.date;
-  long long now_s = days_from_civil(now.date) * 86400LL + now.hour * 3600LL + now.minute * 60LL +
-                    now.second;
-  long long cut_s = days_from_civil(cut_day) * 86400LL + 17 * 3600LL;
+  long long now_s = vx::civil_seconds(now.date.year, now.date.month, now.date.day, now.hour,
+                                      now.minute, now.second);
+  long long cut_s = vx::civil_seconds(cut_day.year, cut_day.month, cut_day.day, 17);
 
   Date d = now.date;
   int wd = day_of_week(now.date);

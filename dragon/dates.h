@@ -2,6 +2,7 @@
 // process asks for, and the YYYY-MM-DD text it is asked by.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qm {
@@ -12,17 +13,18 @@ struct Date {
   int day = 1;
 };
 
-// A local date and time of day, as the system clock gives it.
-struct LocalMoment {
+// A date and time of day on the exchange's clock (Beijing time).
+struct ExchangeMoment {
   Date date;
   int hour = 0;
   int minute = 0;
   int second = 0;
 };
 
-// Days since 1970-01-01 of a date (proleptic Gregorian), and back.
-long long days_from_civil(const Date& d);
-Date civil_from_days(long long days);
+// The exchange's date and clock at a true moment (seconds since 1970 UTC,
+// as the system clock gives it), whatever the machine's time zone.
+ExchangeMoment exchange_moment(int64_t utc_seconds);
+
 Date add_days(const Date& d, int n);
 // 1 for Sunday to 7 for Saturday.
 int day_of_week(const Date& d);
@@ -35,9 +37,10 @@ bool parse_date(const std::string& text, Date* out);
 // it cannot be read.
 std::string day_before(const std::string& date_text);
 
-// The trading date for a process started at the given local moment: before
-// 17:00 the list of the day is not out yet, so the day before; weekends
-// fall back to the Friday (Saturday one day, Sunday two).
-std::string ComputeTradingDate(const LocalMoment& now);
+// The trading date for a process started at the given moment of the
+// exchange's clock: before 17:00 the list of the day is not out yet, so the
+// day before; weekends fall back to the Friday (Saturday one day, Sunday
+// two).
+std::string ComputeTradingDate(const ExchangeMoment& now);
 
 }  // namespace qm

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 
-#include "frame/env.h"
+#include "frame/exchange_time.h"
 #include "frame/log.h"
 #include "frame/paths.h"
 #include "frame/settings.h"
@@ -21,13 +20,13 @@ constexpr size_t kConnectionCap = 1024;
 const char kSaveFailed[] = "saveHQ 数据库语句失败";
 const char kReadFailed[] = "READ_STKINFO 数据库语句失败";
 
-bool local_date(int32_t t, QuoteRow* out) {
-  struct tm tm {};
-  if (!Env::Default()->LocalTime(t, &tm)) return false;
-  out->year = tm.tm_year + 1900;
-  out->month = tm.tm_mon + 1;
-  out->day = tm.tm_mday;
-  return true;
+// The date of a bar from its time's own calendar fields: the exchange's
+// date, whatever the machine's zone.
+void bar_date(int32_t t, QuoteRow* out) {
+  const CivilTime c = bar_time_fields(t);
+  out->year = static_cast<int>(c.year);
+  out->month = c.month;
+  out->day = c.day;
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ std::string format_g(double v, int digits) {
   return s;
 }
 
-bool daily_row(const QuoteBar& b, const std::string& code, QuoteRow* out) {
+void daily_row(const QuoteBar& b, const std::string& code, QuoteRow* out) {
   out->open = format_fixed(b.open, 2);
   out->high = format_fixed(b.high, 2);
   out->low = format_fixed(b.low, 2);
@@ -71,14 +70,13 @@ bool daily_row(const QuoteBar& b, const std::string& code, QuoteRow* out) {
   out->amount = format_fixed(b.amount, 0);
   out->volume = format_fixed(b.volume, 0);
   out->code = code;
-  if (!local_date(b.time, out)) return false;
+  bar_date(b.time, out);
   char lit[48];
   std::snprintf(lit, sizeof lit, "#%04d-%02d-%02d#", out->year, out->month, out->day);
   out->date_literal = lit;
-  return true;
 }
 
-bool first_bar_row(const QuoteBar& b, const std::string& code, QuoteRow* out) {
+void first_bar_row(const QuoteBar& b, const std::string& code, QuoteRow* out) {
   // Nine significant digits give back every single-precision value exactly:
   // six would store a volume of 12345678 as 12345700.
   out->open = format_g(b.open, 9);
@@ -88,12 +86,11 @@ bool first_bar_row(const QuoteBar& b, const std::string& code, QuoteRow* out) {
   out->amount = format_g(b.amount, 9);
   out->volume = format_g(b.volume, 9);
   out->code = code;
-  if (!local_date(b.time, out)) return false;
+  bar_date(b.time, out);
   char text[48];
   std::snprintf(text, sizeof text, "%d-%s%d-%s%d", out->year, out->month <= 9 ? "0" : "",
                 out->month, out->day <= 9 ? "0" : "", out->day);
   out->date_text = text;
-  return true;
 }
 
 int saveHQ_impl(tagCALCINFO* ci, StoreOpener open) {
@@ -112,10 +109,7 @@ int saveHQ_impl(tagCALCINFO* ci, StoreOpener open) {
     if (first < ci->count) rows.reserve(static_cast<size_t>(ci->count - first));
     for (int i = first; i < ci->count; ++i) {
       QuoteRow row;
-      if (!daily_row(ci->data[i], code, &row)) {
-        log_text2(kSaveFailed, "mDate");
-        return -1;
-      }
+      daily_row(ci->data[i], code, &row);
       rows.push_back(std::move(row));
     }
     if (!rows.empty() && !store->insert_daily(rows)) {
@@ -141,10 +135,7 @@ int READ_STKINFO_impl(tagCALCINFO* ci, StoreOpener open) {
     std::unique_ptr<QuoteStore> store = open(read_store_choice());
     if (!store) return -1;
     QuoteRow row;
-    if (!first_bar_row(ci->data[0], exchange_form_code(ci->label), &row)) {
-      log_text2(kReadFailed, "mDate");
-      return -1;
-    }
+    first_bar_row(ci->data[0], exchange_form_code(ci->label), &row);
     // The look-up and the insert are one unit, so the row is added only
     // while the look-up still holds (two hosts storing the same first bar
     // at once do not both see it missing and both add it).

@@ -14,7 +14,7 @@
 namespace vx {
 
 // One row of 日线数据 or stkcode: the six numbers already in their text form,
-// the security text and the bar's local date.
+// the security text and the bar's date (its time's own calendar fields).
 struct QuoteRow {
   std::string open, high, low, close, amount, volume;
   std::string code;          // SH600000, SZ000001
@@ -64,10 +64,9 @@ std::string format_fixed(double v, int decimals);
 // at least two digits (1.23457E+07), whatever the C runtime prints.
 std::string format_g(double v, int digits);
 
-// The rows as each export writes them. False when the bar's time has no
-// local date.
-bool daily_row(const QuoteBar& b, const std::string& code, QuoteRow* out);
-bool first_bar_row(const QuoteBar& b, const std::string& code, QuoteRow* out);
+// The rows as each export writes them, dated by the bar's own date.
+void daily_row(const QuoteBar& b, const std::string& code, QuoteRow* out);
+void first_bar_row(const QuoteBar& b, const std::string& code, QuoteRow* out);
 
 int saveHQ_impl(tagCALCINFO* ci, StoreOpener open);
 int READ_STKINFO_impl(tagCALCINFO* ci, StoreOpener open);

@@ -35,12 +35,43 @@ inline CivilDate civil_from_days(int64_t days) {
   return {yoe + era * 400 + (month <= 2), month, day};
 }
 
-// Seconds the exchanges' clock (Beijing time, UTC+8, no daylight saving) is
-// ahead of UTC. The host stamps intraday bars with that wall clock read as
-// if it were UTC.
-constexpr int64_t kBeijingUtcOffset = 8 * 3600;
-
 // The day number of a time in seconds since 1970 (rounding down).
 inline int64_t day_number(int64_t t) { return t >= 0 ? t / 86400 : (t - 86399) / 86400; }
+
+// A calendar date and clock, read with no time zone.
+struct CivilTime {
+  int64_t year;
+  int month;   // 1..12
+  int day;     // 1..31
+  int hour;    // 0..23
+  int minute;  // 0..59
+  int second;  // 0..59
+};
+
+// Seconds since 1970 of calendar fields read with no time zone. Fields out
+// of their range carry into the next larger one as mktime's do (month 0 is
+// December of the year before, day 32 of January is 1 February, hour 24 is
+// 00:00 of the next day; negative values borrow).
+inline int64_t civil_seconds(int64_t year, int month, int day, int hour = 0, int minute = 0,
+                             int second = 0) {
+  int64_t m0 = month - 1;
+  int64_t carry = m0 >= 0 ? m0 / 12 : (m0 - 11) / 12;
+  m0 -= carry * 12;
+  int64_t days = days_from_civil(year + carry, static_cast<int>(m0) + 1, 1) + day - 1;
+  return days * 86400 + hour * int64_t{3600} + minute * int64_t{60} + second;
+}
+
+// The calendar fields of seconds since 1970, with no time zone.
+inline CivilTime civil_time(int64_t t) {
+  const int64_t days = day_number(t);
+  const int64_t rem = t - days * 86400;
+  const CivilDate d = civil_from_days(days);
+  return {d.year,
+          d.month,
+          d.day,
+          static_cast<int>(rem / 3600),
+          static_cast<int>(rem / 60 % 60),
+          static_cast<int>(rem % 60)};
+}
 
 }  // namespace vx

@@ -8,7 +8,7 @@ namespace vx {
 // hour * 10000 + minute * 100 + second: 14:05:09 gives 140509.
 float systime_value(int hour, int minute, int second);
 
-// The minute of the trading day for a local clock time: 0 up to 09:24, 5 in
+// The minute of the trading day for a time of the exchange's clock: 0 up to 09:24, 5 in
 // the call auction, 6 to 125 in the morning session, 185 over the lunch
 // break, 215 at 12:59, 126 to 245 in the afternoon, 245 after the close.
 float trading_minute(int hour, int minute);

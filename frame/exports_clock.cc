@@ -5,6 +5,7 @@
 #include "frame/callinfo.h"
 #include "frame/clock.h"
 #include "frame/env.h"
+#include "frame/exchange_time.h"
 #include "frame/host_files.h"
 
 namespace {
@@ -23,6 +24,7 @@ int marker(tagCALCINFO* ci, const char* file_name) {
 
 }  // namespace
 
+// systime reads the machine's own wall clock: it names no market.
 VX_EXPORT systime(tagCALCINFO* ci) {
   struct tm t {};
   local_now(&t);
@@ -30,10 +32,10 @@ VX_EXPORT systime(tagCALCINFO* ci) {
   return vx::last_index(ci);
 }
 
+// The minute of the exchange's trading day, on the exchange's clock.
 VX_EXPORT minutes(tagCALCINFO* ci) {
-  struct tm t {};
-  local_now(&t);
-  vx::set_last(ci, vx::trading_minute(t.tm_hour, t.tm_min));
+  const vx::CivilTime t = vx::bar_time_fields(vx::exchange_now());
+  vx::set_last(ci, vx::trading_minute(t.hour, t.minute));
   return vx::last_index(ci);
 }
 

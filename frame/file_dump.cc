@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/civil.h"
+#include "frame/exchange_time.h"
 
 namespace vx {
 
@@ -60,16 +60,14 @@ std::string csv_row(const std::vector<std::string>& fields) {
 }
 
 std::string civil_text(int64_t t, bool with_clock) {
-  int64_t days = day_number(t);
-  int64_t rem = t - days * 86400;
-  CivilDate c = civil_from_days(days);
+  CivilTime c = civil_time(t);
   if (with_clock)
     return dump_fmt("%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(c.year), c.month, c.day,
-                    static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60), static_cast<int>(rem % 60));
+                    c.hour, c.minute, c.second);
   return dump_fmt("%04d-%02d-%02d", static_cast<int>(c.year), c.month, c.day);
 }
 
-std::string beijing_text(int32_t t) { return civil_text(static_cast<int64_t>(t) + kBeijingUtcOffset, true); }
+std::string beijing_text(int32_t t) { return civil_text(bar_time_of_moment(t), true); }
 
 std::string fixed_text(const char* p, size_t n) {
   size_t len = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/env.h"
+#include "frame/exchange_time.h"
 
 namespace vx {
 namespace {
@@ -54,14 +55,11 @@ void log_text3(const char* first, const char* second, const char* third) {
   append(head(" -> ") + first + " " + second + " " + third);
 }
 
-void log_text_time(const char* text, int64_t t) {
-  Env* env = Env::Default();
-  struct tm lt {};
-  char when[64] = "0000-00-00 00:00:00";
-  if (env->LocalTime(t, &lt)) {
-    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", lt.tm_year + 1900,
-                  lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec);
-  }
+void log_text_time(const char* text, int64_t bar_time) {
+  const CivilTime c = bar_time_fields(bar_time);
+  char when[64];
+  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(c.year),
+                c.month, c.day, c.hour, c.minute, c.second);
   append(head(" ->") + text + when);
 }
 

@@ -42,6 +42,236 @@ namespace msg {
 
 // ---- the command line, export calls and charts ----
 
+// vxhost's own start-up options (--host-dir, --encoding, --lang).
+inline constexpr Msg kNeedsFolder{"%s 后面要写一个文件夹", "%s needs a folder"};
+inline constexpr Msg kNeedsEncoding{"--encoding 后面要写 utf8 或 gbk", "--encoding needs utf8 or gbk"};
+inline constexpr Msg kBadEncoding{"--encoding %s：请写 utf8 或 gbk", "--encoding %s: give utf8 or gbk"};
+inline constexpr Msg kNeedsLang{"--lang 后面要写 zh 或 en", "--lang needs zh or en"};
+inline constexpr Msg kBadLang{"--lang %s：请写 zh（中文）或 en（英文）", "--lang %s: give zh or en"};
+
+// The host folder (--host-dir) and the folder vxhost works in.
+inline constexpr Msg kHostDirMissing{"主程序文件夹 %s 不存在", "the host folder %s does not exist"};
+inline constexpr Msg kHostDirIsFile{"%s 是一个文件，不是文件夹：--host-dir 要写主程序的文件夹",
+                                    "%s is a file, not a folder: --host-dir names the host's folder"};
+inline constexpr Msg kNoSelf{"找不到 vxhost.exe 自己", "cannot find vxhost.exe itself"};
+inline constexpr Msg kCannotCopySelf{"无法把 vxhost.exe 复制到 %s 去运行",
+                                     "cannot place a copy of vxhost.exe in %s to run from there"};
+inline constexpr Msg kCannotStart{"无法启动 %s", "cannot start %s"};
+inline constexpr Msg kCannotLayOut{"无法在 %s 里建立 userdata\\SelfData 和 userdata\\block",
+                                   "cannot create userdata\\SelfData and userdata\\block in %s"};
+inline constexpr Msg kCannotEnter{"无法进入主程序文件夹 %s", "cannot enter the host folder %s"};
+
+// vxhost --help.
+inline constexpr Msg kUsage{
+    "用法：vxhost 函数名 --bars 文件.csv [选项] [参数1 [参数2 [参数3 [参数4]]]]\n"
+    "      vxhost list\n"
+    "      vxhost dump 文件 [--kind 种类] [--csv] [--code 代码]\n"
+    "      vxhost import data 数据集号 文件.csv --code 代码 [--index] [--merge]\n"
+    "      vxhost import block 板块号|板块名 文件 [--replace]\n"
+    "\n"
+    "像大智慧主程序一样调用 VORNEX.dll 或 QUMAT.dll 的一个函数，K线从 CSV 文件读，\n"
+    "打印返回值、每根K线和函数写下的结果（没写的格显示 -），以及这次调用新增的\n"
+    "VORNEX.log 日志。\n"
+    "\n"
+    "  函数名           和公式里一样的函数名，大小写要对：Tline、savedata、SORTING……\n"
+    "                   （vxhost list 列出全部）\n"
+    "  参数             数字；参数 1 也可以是序列：K线文件的一列，写列名（中文列名也行），\n"
+    "                   或K线字段 open high low close volume amount\n"
+    "  --bars 文件.csv  K线，每行一根：日期（YYYY-MM-DD、YYYY/MM/DD 或 YYYYMMDD，\n"
+    "                   可带 HH:MM[:SS]）、开盘、最高、最低、收盘[、成交量、成交额、其他列]。\n"
+    "                   有列名行时按名字对应，顺序不限（date/日期、open/开盘、high/最高、\n"
+    "                   low/最低、close/收盘、volume/成交量、amount/成交额……）。\n"
+    "                   各行要按时间排好\n"
+    "  --sort           时间顺序乱的行先排好，不拒绝\n"
+    "  --period N       K线周期代码：1 分时、2 分笔、3 一分钟、4 五分钟、5 十五分钟、\n"
+    "                   6 三十分钟、7 六十分钟、8 日线、9 周线、10 月线；默认 8\n"
+    "  --code 代码      股票代码（label），默认 600000；可以带和市场规则一致的前缀\n"
+    "                   （SH600000），检查方法同 import，不合格时拒绝，不调用函数\n"
+    "  --index          这只是指数\n"
+    "  --start N        参数 1 的第一个有效位置（param1_start），0 到K线根数减 1；\n"
+    "                   序列默认 0，数字默认 -1（单个数）\n"
+    "  --tail N         只显示（和画出）最后 N 根K线（0 为全部，默认）\n"
+    "  --no-bars        不显示K线，只显示返回值和日志\n"
+    "  --plot 图.svg    另外画一张 SVG 图（文件名要以 .svg 结尾）：K线画成蜡烛，\n"
+    "                   Tline、TlineAll、TlineNear、TlineLow 画编号标记，Trade、\n"
+    "                   TradeTime、Deal 画买卖标记，其他函数画一条线\n"
+    "  退出码：0 函数已运行；1 函数拒绝（返回 -1），原因（它写的日志）显示在标准错误；\n"
+    "          2 命令行、K线文件或代码有误，或载入不了插件，函数没有运行\n"
+    "\n"
+    "  list             列出全部函数、参数写法和适用周期\n"
+    "  dump 文件        把插件或主程序的文件打印成文字，加 --csv 输出 CSV；--kind 为\n"
+    "                   block、data、floats、fb、alert、account、stkinfo、stkinfo70、\n"
+    "                   stkinfo60 或 hst（不写时按文件名猜：SH600000.dat 这样的名字\n"
+    "                   是自定义数据文件，不论在哪个文件夹）；--code 只看 STKINFO 或\n"
+    "                   账户文件里的一只股票。退出码 0；2 文件读不了或猜不出种类；\n"
+    "                   3 文件损坏（打印到损坏处为止）\n"
+    "  import data 数据集号 文件.csv --code 代码\n"
+    "                   把“日期,值”各行（或 dump --csv 的输出）做成该数据集该股票的\n"
+    "                   自定义数据文件，和 savedata 存的一样；--index 表示指数，--merge\n"
+    "                   保留文件里 CSV 没提到的日子\n"
+    "  import block 板块号|板块名 文件\n"
+    "                   把文件里的代码（每行一个：600000、00700、SH600000；或 dump --csv\n"
+    "                   的输出）按顺序加入板块；--replace 先清空板块\n"
+    "                   有一行不对就什么也不写。退出码 0；2 命令行有误或文件读不了；\n"
+    "                   3 有坏行；4 文件写不成\n"
+    "\n"
+    "每个命令都可用的选项：\n"
+    "  --host-dir 文件夹  把这个文件夹当作主程序文件夹（插件在这里找主程序的文件，\n"
+    "                   VORNEX.log 也写在这里），而不是 vxhost 自己的文件夹；请在安装的\n"
+    "                   副本上试\n"
+    "  --encoding E     输出不是控制台窗口时的编码：utf8（默认）或 gbk；控制台窗口\n"
+    "                   总能显示中文\n"
+    "  --lang L         提示的语言：zh 中文（默认）或 en 英文；也可以设环境变量\n"
+    "                   VXHOST_LANG=en\n"
+    "  -h, --help       显示本说明\n",
+    "usage: vxhost EXPORT --bars FILE.csv [options] [ARG1 [ARG2 [ARG3 [ARG4]]]]\n"
+    "       vxhost list\n"
+    "       vxhost dump FILE [--kind KIND] [--csv] [--code CODE]\n"
+    "       vxhost import data SET FILE.csv --code CODE [--index] [--merge]\n"
+    "       vxhost import block N|NAME FILE [--replace]\n"
+    "\n"
+    "Calls one export of VORNEX.dll or QUMAT.dll the way the DZH host does, on\n"
+    "bars read from a CSV file, and prints the return value, each bar with the\n"
+    "result the export wrote (- where it wrote nothing) and the lines the call\n"
+    "added to VORNEX.log.\n"
+    "\n"
+    "  EXPORT           an export's plain name, spelt exactly: Tline, savedata,\n"
+    "                   SORTING, ... (vxhost list shows them all)\n"
+    "  ARG              a number, or (argument 1 only) a series: a column of the\n"
+    "                   bar file by its header name, Chinese names included, or\n"
+    "                   a bar field: open high low close volume amount\n"
+    "  --bars FILE.csv  the bars, one row each: a date (YYYY-MM-DD, YYYY/MM/DD or\n"
+    "                   YYYYMMDD, optionally with HH:MM[:SS]), open, high, low,\n"
+    "                   close[, volume, amount, more columns]. A header line maps\n"
+    "                   the columns by name in any order (date/日期, open/开盘,\n"
+    "                   high/最高, low/最低, close/收盘, volume/成交量,\n"
+    "                   amount/成交额, ...). Rows must be in time order.\n"
+    "  --sort           sort rows that are out of time order instead of refusing\n"
+    "  --period N       period code of the bars: 1 minute series, 2 ticks,\n"
+    "                   3 1-minute, 4 5-minute, 5 15-minute, 6 30-minute,\n"
+    "                   7 60-minute, 8 day, 9 week, 10 month; default 8\n"
+    "  --code CODE      the security's code (label), default 600000; it may carry\n"
+    "                   the prefix the market rule gives (SH600000); checked as\n"
+    "                   import checks it, and refused before any export runs\n"
+    "  --index          the security is an index\n"
+    "  --start N        first valid index of argument 1 (param1_start), from 0 to\n"
+    "                   the number of bars less 1; default 0 for a series and\n"
+    "                   -1 (a single number) for a number\n"
+    "  --tail N         show (and draw) only the last N bars (0, the default, all)\n"
+    "  --no-bars        show no bars, only the return value and the log\n"
+    "  --plot FILE.svg  also draw an SVG chart (the name must end in .svg): the\n"
+    "                   bars as candles, numbered marks for Tline, TlineAll,\n"
+    "                   TlineNear and TlineLow, buy and sell marks for Trade,\n"
+    "                   TradeTime and Deal, a line for any other export\n"
+    "  Exit 0 once the export ran; 1 when it refused (returned -1), with the log\n"
+    "  lines it wrote (its reason) on standard error; 2 for a mistake on the\n"
+    "  command line, in the bar file or the code, or a library that cannot be\n"
+    "  loaded: the export did not run\n"
+    "\n"
+    "  list             the exports with their arguments and periods\n"
+    "  dump FILE        print one of the libraries' or the host's files as text, or\n"
+    "                   with --csv as CSV; --kind is block, data, floats, fb,\n"
+    "                   alert, account, stkinfo, stkinfo70, stkinfo60 or hst\n"
+    "                   (guessed from the file name when missing: a name such as\n"
+    "                   SH600000.dat is a custom data file, in any folder); --code\n"
+    "                   shows one security of a STKINFO or account file. Exit 0, 2\n"
+    "                   when the file cannot be read or its kind told, 3 when it is\n"
+    "                   damaged (the text shows it up to the damage)\n"
+    "  import data SET FILE.csv --code CODE\n"
+    "                   make the custom data file of data set SET for CODE from\n"
+    "                   date,value rows (or dump --csv output), as savedata would\n"
+    "                   leave it; --index for an index, --merge keeps the days of\n"
+    "                   the file that the CSV does not name\n"
+    "  import block N|NAME FILE\n"
+    "                   add the codes of FILE (one a line: 600000, 00700, SH600000;\n"
+    "                   or dump --csv output) to block number N or block NAME, in\n"
+    "                   file order; --replace starts from an empty block\n"
+    "                   Imports change nothing when any line is bad. Exit 0, 2 for\n"
+    "                   a mistake on the command line or an unreadable file, 3 for\n"
+    "                   a bad line, 4 when the file could not be written\n"
+    "\n"
+    "Options of every command:\n"
+    "  --host-dir DIR   use DIR as the host folder (the folder the libraries see as\n"
+    "                   the host program's, and where VORNEX.log goes) instead of\n"
+    "                   vxhost's own folder; try it on a copy of an installation\n"
+    "  --encoding E     how text is written when the output is not a console:\n"
+    "                   utf8 (the default) or gbk; a console always shows Chinese\n"
+    "  --lang L         the language of vxhost's messages: zh Chinese (the\n"
+    "                   default) or en English; or set VXHOST_LANG=en\n"
+    "  -h, --help       this text\n"};
+
+// vxhost list.
+inline constexpr Msg kListHead{"全部函数：公式里的写法，以及它需要的K线周期\n",
+                               "The exports: the call as a formula writes it, and the bar periods it needs\n"};
+inline constexpr Msg kListFoot{"调用方法：vxhost 函数名 --bars 文件.csv [参数1 ...]（见 vxhost --help）\n",
+                               "Call one with: vxhost NAME --bars FILE.csv [ARG1 ...] (vxhost --help)\n"};
+
+// The options of an export call.
+inline constexpr Msg kSeeHelp{"（vxhost --help 解释每一个选项）", " (vxhost --help explains every option)"};
+inline constexpr Msg kNeedsWholeNumber{"%s 后面要写一个整数", "%s needs a whole number"};
+inline constexpr Msg kNeedsFileName{"%s 后面要写一个文件名", "%s needs a file name"};
+inline constexpr Msg kNeedsCode{"%s 后面要写一个股票代码", "%s needs a security code"};
+inline constexpr Msg kNotWholeNumber{"%s 后面要写整数，不是“%s”", "%s needs a whole number, not '%s'"};
+inline constexpr Msg kOutOfRange{"%s %s 超出范围（%d 到 %d）", "%s %s is out of range (%d to %d)"};
+inline constexpr Msg kOutOfRangeUp{"%s %s 超出范围（%d 或以上）", "%s %s is out of range (%d or more)"};
+inline constexpr Msg kUnknownOption{"不认识的选项 %s", "unknown option %s"};
+inline constexpr Msg kArgBeforeExport{"参数 %s 之前没有写函数名", "no export named before the argument %s"};
+inline constexpr Msg kTooManyArgs{"最多四个参数", "at most four arguments"};
+inline constexpr Msg kNoExport{"没有写函数名", "no export named"};
+inline constexpr Msg kNoBars{"没有K线文件（--bars 文件.csv）", "no bar file (--bars FILE.csv)"};
+inline constexpr Msg kArgNotSeries{"参数 %d 要写数字，不能是序列“%s”",
+                                   "argument %d must be a number, not the series '%s'"};
+inline constexpr Msg kStartOutside{"--start %d 超出了 %d 根K线的范围（%s，0 到 %d）",
+                                   "--start %d lies outside the %d bars of %s (0 to %d)"};
+inline constexpr Msg kPlotNotSvg{"--plot %s：图的文件名要以 .svg 结尾（例如 --plot 图.svg）",
+                                 "--plot %s: the chart's file name must end in .svg (such as --plot chart.svg)"};
+inline constexpr Msg kPlotNoFolder{"--plot %s：它所在的文件夹不存在", "--plot %s: its folder does not exist"};
+inline constexpr Msg kBadCode{"--code：%s", "--code: %s"};
+
+// Running the call.
+inline constexpr Msg kUnknownExport{"没有叫“%s”的函数", "unknown export '%s'"};
+inline constexpr Msg kDidYouMean{"；是不是“%s”？", "; did you mean '%s'?"};
+inline constexpr Msg kSeeList{"（vxhost list 列出全部函数）", " (vxhost list shows them all)"};
+inline constexpr Msg kCannotOpen{"%s：文件打不开", "%s: cannot open the file"};
+inline constexpr Msg kCannotLoad{"无法载入 %s", "cannot load %s"};
+inline constexpr Msg kNoSuchExport{"%s 里没有导出函数 %s", "%s has no export %s"};
+inline constexpr Msg kCallHead{"%s(%s)，代码 %s，周期 %d，%d 根K线\n", "%s(%s) on %s, period %d, %d bars\n"};
+inline constexpr Msg kReturned{"返回 %d\n", "return %d\n"};
+inline constexpr Msg kTableHead{"序号", "bar"};
+inline constexpr Msg kTableTime{"时间", "time"};
+inline constexpr Msg kTableClose{"收盘", "close"};
+inline constexpr Msg kTableResult{"结果", "result"};
+inline constexpr Msg kLogHead{"日志：", "log:"};
+inline constexpr Msg kChart{"图：%s\n", "chart: %s\n"};
+inline constexpr Msg kCannotWriteChart{"无法写入 %s", "cannot write %s"};
+inline constexpr Msg kChartTitle{"%s(%s)，代码 %s，周期 %d", "%s(%s) on %s, period %d"};
+inline constexpr Msg kChartReturned{"返回 %d", "return %d"};
+inline constexpr Msg kChartRefused{"返回 %d（拒绝）", "return %d (refused)"};
+
+// A refusal: the export returned -1 (exit 1).
+inline constexpr Msg kRefused{"%s 拒绝了这次调用（返回 -1，退出码 1）。", "%s refused the call (return -1, exit 1)."};
+inline constexpr Msg kRefusedLog{"它写下的原因（VORNEX.log）：", " The reason it logged (VORNEX.log):"};
+inline constexpr Msg kRefusedNoLog{"它没有写日志。", " It wrote nothing to the log."};
+inline constexpr Msg kTooFewArgs{"它至少要 %d 个参数，这次给了 %d 个：%s",
+                                 " It needs at least %d arguments and was given %d: %s"};
+inline constexpr Msg kRefusedPeriods{"它适用的K线：%s，这次是周期 %d。", " It works on: %s; this call's period is %d."};
+inline constexpr Msg kRefusedHint{"不写日志的拒绝通常是：参数或周期不合用、要读的文件不存在（readdata、readfile、"
+                                  "Trade 等）、或没有可做的事（例如 del2blk 要删的代码不在板块里）。",
+                                  " Refusals without a log entry are mostly an argument or period that does not "
+                                  "suit, a file to read that is missing (readdata, readfile, Trade, ...) or nothing "
+                                  "to do (del2blk of a code not in the block, say)."};
+
+// vxhost dump.
+inline constexpr Msg kDumpOneFile{"一次只能查看一个文件", "one file at a time"};
+inline constexpr Msg kDumpNoFile{"没有写文件名", "no file named"};
+inline constexpr Msg kDumpUnknownKind{"不认识的种类“%s”（可用：%s）", "unknown kind '%s' (one of: %s)"};
+inline constexpr Msg kDumpCannotTell{"从文件名看不出 %s 是哪种文件；请加 --kind（%s）",
+                                     "cannot tell the kind of %s from its name; give --kind (%s)"};
+inline constexpr Msg kDumpCannotRead{"无法读取 %s", "cannot read %s"};
+inline constexpr Msg kDumpDamaged{"文件损坏：从第 %d 字节起无法解读：%s\n",
+                                  "damaged file: from byte %d on it cannot be read: %s\n"};
+inline constexpr Msg kDumpNoDecoder{"这种文件没有解读方法", "no decoder for this kind of file"};
+
 // ---- bar files and imports ----
 
 }  // namespace msg

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/args.h"
+#include "frame/exchange_time.h"
 #include "frame/file.h"
 #include "frame/log.h"
 #include "frame/paths.h"
@@ -20,21 +21,18 @@ bool dated_bars(int data_type) {
   return data_type == period::kDay || data_type == period::kWeek || data_type == period::kMonth;
 }
 
-// A bar's time cut to a whole day, as stored days are.
-int64_t bar_day(int32_t time) { return static_cast<int64_t>(time) / 86400 * 86400; }
-
 }  // namespace
 
-void place_deal(tagCALCINFO* ci, int s, const DealTime& when, float v) {
+void place_deal(tagCALCINFO* ci, int s, int64_t when, float v) {
   const QuoteBar* b = ci->data;
   const int n = ci->count;
   if (n <= 0) return;
   if (s < 0) s = 0;
-  // Day bars carry 00:00 UTC of their date, and a deal's day is that stamp
-  // of its written date: compared day with day, a deal at 10:00 stays on its
-  // own date's bar in any time zone.
+  // The deal and the bars are in one frame, the exchange's clock: on day
+  // bars compared day with day, a deal at 10:00 stays on its own date's bar;
+  // on intraday bars a 10:00 deal lands on the bar stamped 10:00.
   const bool by_date = dated_bars(ci->data_type);
-  const int64_t t = by_date ? when.day : when.moment;
+  const int64_t t = by_date ? bar_day(when) : when;
   auto key = [&](int i) -> int64_t { return by_date ? bar_day(b[i].time) : b[i].time; };
   if (t >= key(n - 1)) {
     ci->result[n - 1] = v;
@@ -49,7 +47,7 @@ void place_deal(tagCALCINFO* ci, int s, const DealTime& when, float v) {
       return;
     }
   }
-  log_text_time("LK没有找到数据位置：", when.moment);
+  log_text_time("LK没有找到数据位置：", when);
 }
 
 void deal_line(tagCALCINFO* ci, int mode, int s, const char* line, size_t len) {
@@ -63,7 +61,7 @@ void deal_line(tagCALCINFO* ci, int mode, int s, const char* line, size_t len) {
     log_text2("非相同商品:", f.code);
     return;
   }
-  DealTime when;
+  int64_t when = 0;
   if (!deal_time(f.time_text, &when)) {
     // Said once, with the line as written (its line end dropped), so the
     // user can find it in the file.

@@ -9,14 +9,15 @@
 
 namespace vx {
 
-// Writes a deal of value v at its bar, bars from s on. On day, week and
-// month bars the deal's date decides: the first bar whose day (its time cut
-// to a whole day) is on or after that date, so a deal on a day without a
-// bar goes to the next bar. On other bars its moment does: the first bar at
-// or after it whose successor, if any, is still after it. A deal on or
-// after the last bar (by the same measure) goes on the last bar, and that is
-// logged; so is a deal that no bar takes.
-void place_deal(tagCALCINFO* ci, int s, const DealTime& when, float v);
+// Writes a deal of value v at its bar, bars from s on; when is the deal's
+// bar time (deal_time). On day, week and month bars the deal's date
+// decides: the first bar whose day (its time cut to a whole day) is on or
+// after that date, so a deal on a day without a bar goes to the next bar.
+// On other bars its time does: the first bar at or after it whose
+// successor, if any, is still after it. A deal on or after the last bar (by
+// the same measure) goes on the last bar, and that is logged; so is a deal
+// that no bar takes.
+void place_deal(tagCALCINFO* ci, int s, int64_t when, float v);
 
 // One line piece of the trade log (after the header) in the given mode,
 // bars from s on (a negative s counts from bar 0; no bars, no deal). A line

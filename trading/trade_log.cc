@@ -2,10 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
-#include "frame/civil.h"
-#include "frame/env.h"
+#include "frame/exchange_time.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -145,7 +143,7 @@ float deal_value(const DealFields& f, int mode) {
   return static_cast<float>(deal_number(f.number3));
 }
 
-bool deal_time(const char* text, DealTime* out) {
+bool deal_time(const char* text, int64_t* bar_time) {
   int colons = 0;
   for (const char* p = text; *p; ++p) colons += *p == ':';
   const char* p = text;
@@ -158,24 +156,12 @@ bool deal_time(const char* text, DealTime* out) {
     if (!read_number(&p, 1, 2, &h) || *p++ != ':' || !read_number(&p, 1, 2, &mi)) return false;
     if (colons > 1 && (*p++ != ':' || !read_number(&p, 1, 2, &s))) return false;
   }
-  // The calendar is checked here rather than left to mktime, which would
-  // carry 2024-02-30 into March and 24:00 into the next day.
+  // The calendar is checked here rather than carried, which would turn
+  // 2024-02-30 into March and 24:00 into the next day.
   if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return false;
-  const int64_t days = days_from_civil(y, mo, d);
-  const CivilDate back = civil_from_days(days);
+  const CivilDate back = civil_from_days(days_from_civil(y, mo, d));
   if (back.month != mo || back.day != d) return false;
-  struct tm fields {};
-  fields.tm_year = y - 1900;
-  fields.tm_mon = mo - 1;
-  fields.tm_mday = d;
-  fields.tm_hour = h;
-  fields.tm_min = mi;
-  fields.tm_sec = s;
-  fields.tm_isdst = -1;
-  const int64_t moment = Env::Default()->MakeLocalTime(&fields);
-  if (moment == -1) return false;
-  out->moment = moment;
-  out->day = days * 86400;
+  *bar_time = bar_time_from_fields(y, mo, d, h, mi, s);
   return true;
 }
 

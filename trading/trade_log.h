@@ -72,21 +72,15 @@ double deal_number(const char* text);
 // number of field 2; in any other mode the number of field 3.
 float deal_value(const DealFields& f, int mode);
 
-// When a deal happened, as field 0 gives it.
-struct DealTime {
-  int64_t moment;  // the written date and clock as local time (seconds since 1970)
-  int64_t day;     // 00:00 UTC of the written date: the stamp of that date's day bar
-};
-
 // Reads field 0: after optional blanks a date YYYY-MM-DD, YYYY/MM/DD (month
 // and day of one or two digits, one separator throughout) or YYYYMMDD; when
 // the text holds a colon, then blanks and the clock hh:mm, or hh:mm:ss when
 // it holds two (without a colon the clock is 00:00:00). Text after these is
-// ignored, provided no digit continues the last number. The moment is taken
-// as local time (Env::MakeLocalTime, the daylight-saving state left to the
-// library); the day does not depend on the zone. False when the text is not
-// such a date, names a day or clock that does not exist (2024-02-30, 24:00,
-// 09:60), or the moment cannot be formed.
-bool deal_time(const char* text, DealTime* out);
+// ignored, provided no digit continues the last number. The date and clock
+// are the exchange's (a broker's log holds Beijing times), so *bar_time is
+// the bar time they name, whatever the machine's zone. False when the text
+// is not such a date, or names a day or clock that does not exist
+// (2024-02-30, 24:00, 09:60).
+bool deal_time(const char* text, int64_t* bar_time);
 
 }  // namespace vx

@@ -1,11 +1,9 @@
 #include "trading/trading.h"
 
-#include <ctime>
 #include <vector>
 
 #include "frame/args.h"
-#include "frame/civil.h"
-#include "frame/env.h"
+#include "frame/exchange_time.h"
 #include "frame/file.h"
 #include "frame/log.h"
 #include "frame/paths.h"
@@ -70,18 +68,7 @@ int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi) {
   return z;
 }
 
-bool trade_day_key(int64_t t, int64_t* key) {
-  Env* env = Env::Default();
-  struct tm lt {};
-  if (!env->LocalTime(t, &lt)) return false;
-  lt.tm_hour = 8;
-  lt.tm_min = 0;
-  lt.tm_sec = 0;
-  int64_t k = env->MakeLocalTime(&lt);
-  if (k == -1) return false;
-  *key = k;
-  return true;
-}
+int64_t trade_day_key(int64_t moment) { return bar_day(bar_time_of_moment(moment)); }
 
 void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n) {
   const int want_kind = mode <= 2 ? 2 : 3;
@@ -89,11 +76,10 @@ void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes
   for_each_account_entry(bytes, n, [&](const AccountEntry& e) {
     if (!account_code_matches(e, ci->label)) return;
     if (e.entry_kind != want_kind) return;
-    int64_t key = 0;
-    int idx = trade_day_key(e.entry_time, &key) ? FindBarByTime(ci, key, lo, ci->count - 1) : -1;
+    int idx = FindBarByTime(ci, trade_day_key(e.entry_time), lo, ci->count - 1);
     if (idx < 0) {
       log_text2(ci->label, "投资日期错误");
-      log_text_time("time=", e.entry_time);
+      log_text_time("time=", bar_time_of_moment(e.entry_time));
       return;
     }
     float& r = ci->result[idx];
@@ -158,10 +144,9 @@ int TradeTime_impl(tagCALCINFO* ci) {
   const int s = ci->param1_start;
   // Bar s must exist: its time is the base of the minute count.
   if (s < 0 || s >= ci->count) return -1;
-  // Bar times are Beijing wall-clock seconds.
-  const uint32_t base = static_cast<uint32_t>(kBeijingUtcOffset);
-  const uint32_t last = static_cast<uint32_t>(ci->data[ci->count - 1].time) - base;
-  const uint32_t first = static_cast<uint32_t>(ci->data[s].time) - base;
+  // Entries are true moments, the bars the exchange's clock.
+  const uint32_t last = static_cast<uint32_t>(moment_of_bar_time(ci->data[ci->count - 1].time));
+  const uint32_t first = static_cast<uint32_t>(moment_of_bar_time(ci->data[s].time));
   bool zeroed = false;
   bool opened = read_account_file(trunc_int(ci->param2[0]), [&](const unsigned char* p, size_t n) {
     if (!zeroed) {

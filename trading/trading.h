@@ -16,9 +16,10 @@ namespace vx {
 // a range of bars of the record.
 int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi);
 
-// Day key of an entry: 08:00:00 local time of the local day of t. False
-// when t has no local calendar form or the key cannot be formed.
-bool trade_day_key(int64_t t, int64_t* key);
+// Day key of an entry at a true moment: the stamp of the day bar of the
+// exchange's date at that moment (00:00 of the date the moment has in
+// Beijing), the same on every machine.
+int64_t trade_day_key(int64_t moment);
 
 // Applies the whole entries in bytes[0..n) (entry bytes only) to result
 // for Trade in mode 1..4, searching bars from lo on. Logs the entries whose

@@ -10,6 +10,7 @@
 
 #include "automation/tests/window_fixture.h"
 #include "automation/tests/window_play.h"
+#include "frame/exchange_time.h"
 #include "host/call.h"
 #include "host/testing/test_folder.h"
 #include "host/plugin.h"
@@ -34,16 +35,11 @@ class AlarmData : public play::WindowTest {
     return r;
   }
 
-  // The day of "MM-DD hh:mm" of the current year, in local time.
-  static int32_t day_of(int month, int mday, int hour, int minute) {
-    time_t now = time(nullptr);
-    struct tm t = *localtime(&now);
-    t.tm_mon = month - 1;
-    t.tm_mday = mday;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = 0;
-    return static_cast<int32_t>(mktime(&t) / 86400 * 86400);
+  // The stored day of an alert on MM-DD of the exchange's current year:
+  // its Beijing date, whatever the hour and the machine's zone.
+  static int32_t day_of(int month, int mday) {
+    const int64_t year = vx::bar_time_fields(vx::bar_time_of_moment(time(nullptr))).year;
+    return static_cast<int32_t>(vx::bar_time_from_fields(year, month, mday));
   }
 
   std::vector<std::string> logs() { return th::log_entries(); }
@@ -75,7 +71,7 @@ TEST_F(AlarmData, NewAlertsGoIntoBlocksAndDataSeriesOncePerCode) {
   play::make_alert_window("预警 - 条件预警", {{"600000浦发", "突破", "03-15 10:30", "10.5"},
                                               {"000001", "放量", "03-15 10:31", "8.25元"},
                                               {"600000", "突破", "03-16 11:00", "99"},
-                                              {"600000", "放量", "03-16 09:45", "x"}});
+                                              {"600000", "放量", "03-16 07:45", "x"}});
   ASSERT_EQ(pass(), 0);
   EXPECT_EQ(block("突破"), (std::vector<std::string>{"SH600000"}));
   EXPECT_EQ(block("放量"), (std::vector<std::string>{"SZ000001", "SH600000"}));
@@ -83,7 +79,7 @@ TEST_F(AlarmData, NewAlertsGoIntoBlocksAndDataSeriesOncePerCode) {
   EXPECT_EQ(block("自选股8"), (std::vector<std::string>{"SZ000001", "SH600000"}));
   auto price = series("预警价格_突破", "SH600000");
   ASSERT_EQ(price.size(), 1u);  // the second 突破 alert of 600000 wrote nothing
-  EXPECT_EQ(price[0].day, day_of(3, 15, 10, 30));
+  EXPECT_EQ(price[0].day, day_of(3, 15));
   EXPECT_EQ(price[0].value, 103000.0f);  // the alert's time of day as hhmmss
   auto when = series("预警时间_突破", "SH600000");
   ASSERT_EQ(when.size(), 1u);
@@ -91,8 +87,8 @@ TEST_F(AlarmData, NewAlertsGoIntoBlocksAndDataSeriesOncePerCode) {
   EXPECT_EQ(series("预警时间_放量", "SZ000001")[0].value, 8.25f);
   auto late = series("预警价格_放量", "SH600000");
   ASSERT_EQ(late.size(), 1u);
-  EXPECT_EQ(late[0].day, day_of(3, 16, 9, 45));
-  EXPECT_EQ(late[0].value, 94500.0f);
+  EXPECT_EQ(late[0].day, day_of(3, 16));  // before 08:00 Beijing: still its own day
+  EXPECT_EQ(late[0].value, 74500.0f);
   EXPECT_EQ(series("预警时间_放量", "SH600000")[0].value, 0.0f);  // no number in "x"
   // One line per new alert: its last cell and a comma.
   EXPECT_EQ(logs(), (std::vector<std::string>{"10.5,", "8.25元,", "x,"}));

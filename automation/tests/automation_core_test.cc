@@ -17,6 +17,7 @@
 #include "automation/alert_rows.h"
 #include "automation/last_code.h"
 #include "automation/tests/alert_fixture.h"
+#include "frame/exchange_time.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 
@@ -297,44 +298,29 @@ TEST_F(AlertFileTest, ClearAlarmIOFaultsLeaveTheFileUnchanged) {
   EXPECT_GT(failed_in_content, 100);  // failures inside the 450-byte content
 }
 
-TEST(AlertRow, ParseAlertTimeTakesTheFieldsIntoTheCurrentYear) {
+TEST(AlertRow, ParseAlertTimeTakesTheFieldsIntoTheExchangesYear) {
   FakeEnv env;
-  env.now = 1772323200;  // 2026-03-01 08:00 +08:00
-  struct tm t {};
   struct Case {
+    int64_t now;  // true moment of the call
     const char* text;
-    int mon, mday, hour, min, sec;
+    int64_t want;  // bar time
   } cases[] = {
-      {"03-15 10:30", 3, 15, 10, 30, 0},
-      {"03-15 10:3012", 3, 15, 10, 30, 12},
-      {"12-31 23:59:5", 12, 31, 23, 59, 0},  // ':' is not a digit
-      {"1x-0", 1, 0 + 1, 0, 0, 0},           // day 0 carries to the last of December
-      {"", 0, 0, 0, 0, 0},
+      {1772323200, "03-15 10:30", bar_time_from_fields(2026, 3, 15, 10, 30)},  // 2026-03-01 00:00 UTC
+      {1772323200, "03-15 10:3012", bar_time_from_fields(2026, 3, 15, 10, 30, 12)},
+      {1772323200, "12-31 23:59:5", bar_time_from_fields(2026, 12, 31, 23, 59)},  // ':' is no digit
+      {1772323200, "03-16 07:45", bar_time_from_fields(2026, 3, 16, 7, 45)},  // before 08:00
+      {1772323200, "1x-0", bar_time_from_fields(2025, 12, 31)},  // day 0: the last of December
+      {1772323200, "", bar_time_from_fields(2025, 11, 30)},  // month 0 and day 0 carry back
+      // 2025-12-31 17:00 UTC is already 2026 in Beijing.
+      {1767200400, "01-02 09:30", bar_time_from_fields(2026, 1, 2, 9, 30)},
   };
-  for (const Case& c : cases) {
-    int64_t got = ParseAlertTime(c.text);
-    ASSERT_TRUE(env.LocalTime(got, &t));
-    if (c.text[0] == '\0') {
-      // month -1 and day 0 carry into the year before: 30 November 2025
-      EXPECT_EQ(t.tm_year, 125);
-      EXPECT_EQ(t.tm_mon, 10);
-      EXPECT_EQ(t.tm_mday, 30);
-      continue;
+  for (int offset : {8 * 3600, 0, -5 * 3600}) {  // the machine's zone plays no part
+    env.utc_offset = offset;
+    for (const Case& c : cases) {
+      env.now = c.now;
+      EXPECT_EQ(ParseAlertTime(c.text), c.want) << c.text << " offset " << offset;
     }
-    if (c.text[1] == 'x') {
-      EXPECT_EQ(t.tm_year, 125) << c.text;
-      EXPECT_EQ(t.tm_mon, 11) << c.text;
-      EXPECT_EQ(t.tm_mday, 31) << c.text;
-      continue;
-    }
-    EXPECT_EQ(t.tm_year, 126) << c.text;
-    EXPECT_EQ(t.tm_mon + 1, c.mon) << c.text;
-    EXPECT_EQ(t.tm_mday, c.mday) << c.text;
-    EXPECT_EQ(t.tm_hour, c.hour) << c.text;
-    EXPECT_EQ(t.tm_min, c.min) << c.text;
-    EXPECT_EQ(t.tm_sec, c.sec) << c.text;
   }
-  EXPECT_EQ(ParseAlertTime("03-15 10:30"), 1773541800);  // 2026-03-15 10:30 +08:00
 }
 
 TEST(AlertRow, ValuesOfARow) {
@@ -345,7 +331,7 @@ TEST(AlertRow, ValuesOfARow) {
   alert_row_values(cells, &v);
   EXPECT_STREQ(v.code, "600000");
   EXPECT_STREQ(v.kind, "一二三四五六七八九");  // 18 bytes: a character is not split
-  EXPECT_EQ(v.time, 1773541800);
+  EXPECT_EQ(v.time, bar_time_from_fields(2026, 3, 15, 10, 30));
   EXPECT_EQ(v.time_value, 103000.0f);
   EXPECT_EQ(v.cell3_value, -12.5f);
   const char* ascii[4] = {"0070", "abcdefghijklmnopqrstuvwxy", "03-15 10:3045", "abc"};

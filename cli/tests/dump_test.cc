@@ -243,6 +243,12 @@ TEST(Dump, KindsFollowFileNames) {
       {"D:\\dzh\\userdata\\SelfData\\DATA12\\SH600000.dat", DumpKind::kData},
       {"D:\\dzh\\userdata\\SelfData\\VORNEX_FB\\SH600000.dat", DumpKind::kFb},
       {"D:\\dzh\\5.dat", DumpKind::kFloats},
+      // A data file copied out of SelfData keeps its name.
+      {"C:\\备份\\SH600000.dat", DumpKind::kData},
+      {"hk00700.DAT", DumpKind::kData},
+      {"B$900901.dat", DumpKind::kData},
+      {"SH.dat", DumpKind::kFloats},
+      {"SH6000_old.dat", DumpKind::kFloats},
       {"D:\\dzh\\userdata\\self\\ALERT.DAT", DumpKind::kAlert},
       {"D:\\dzh\\USERDATA\\SELF\\账户1.inv", DumpKind::kAccount},
       {"D:\\dzh\\data\\SH\\STKINFO70.DAT", DumpKind::kStkinfo70},

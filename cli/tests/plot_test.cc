@@ -147,6 +147,57 @@ TEST(Plot, SeriesResultsAreLinesThroughTheWrittenSlots) {
   EXPECT_NEAR(std::stod(attr(dots[3], "cx")), cx[3], 0.01);
 }
 
+TEST(Plot, TheLastBarsAloneAreDrawnWithTheirResults) {
+  cli::PlotInput in = input(30);
+  in.result[12] = 2;  // before the bars kept
+  in.result[22] = 3;  // before the returned index
+  in.result[26] = 4;
+  in.returned = 24;
+  cli::PlotInput tail = cli::last_bars(in, 10);
+  ASSERT_EQ(tail.bars.size(), 10u);
+  EXPECT_EQ(tail.bars[0].time, in.bars[20].time);
+  EXPECT_EQ(tail.first_bar, 20);
+  EXPECT_EQ(cli::first_result(tail), 4);
+  std::string svg = cli::plot_svg(tail, cli::PlotStyle::kPivots);
+  EXPECT_EQ(candle_x(svg).size(), 10u);
+  auto marks = by_bar(svg, "circle", "mark");
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_TRUE(marks.count(6));  // bar 26
+  // A tail of 0 or of more bars than there are keeps them all.
+  EXPECT_EQ(cli::last_bars(in, 0).bars.size(), 30u);
+  EXPECT_EQ(cli::last_bars(in, 40).first_bar, 0);
+}
+
+TEST(Plot, ReaddataDaysWithoutDataAreGapsAndItsLineSharesThePriceScale) {
+  cli::PlotInput in = input(20);
+  in.returned = 0;
+  for (int i = 0; i < 20; ++i) in.result[i] = i % 7 == 3 ? 0 : in.bars[i].close;  // 0: no stored value
+  std::string svg = cli::plot_svg(in, cli::PlotStyle::kLine, "readdata");
+  std::regex line_re("<polyline class=\"result-line\" data-from=\"(\\d+)\" data-scale=\"(\\w+)\"[^>]*points=\"([^\"]*)\"");
+  std::vector<int> from;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line_re); it != std::sregex_iterator(); ++it) {
+    from.push_back(std::stoi((*it)[1].str()));
+    EXPECT_EQ((*it)[2].str(), "price");
+    // Each point at the height of its bar's close: on the candles' scale.
+    std::string pts = (*it)[3].str();
+    std::regex pt("([-0-9.]+),([-0-9.]+)");
+    int k = from.back();
+    for (auto p = std::sregex_iterator(pts.begin(), pts.end(), pt); p != std::sregex_iterator(); ++p, ++k) {
+      auto candle = by_bar(svg, "g", "candle")[k];
+      size_t at = svg.find(candle);
+      std::string rect = svg.substr(svg.find("<rect", at), 120);
+      double top = std::stod(attr(rect, "y")), bottom = top + std::stod(attr(rect, "height"));
+      double y = std::stod((*p)[2].str());
+      EXPECT_TRUE(y >= top - 0.01 && y <= bottom + 0.01) << "bar " << k << " y " << y;
+    }
+  }
+  EXPECT_EQ(from, (std::vector<int>{0, 4, 11, 18}));
+  // Elsewhere a 0 is a value, and a line off the price scale gets its own.
+  svg = cli::plot_svg(in, cli::PlotStyle::kLine, "SumSec");
+  EXPECT_NE(svg.find("data-scale=\"right\""), std::string::npos);
+  EXPECT_EQ(svg.find("data-scale=\"price\""), std::string::npos);
+}
+
 TEST(Plot, ARefusedCallShowsTheCandlesAndNoResult) {
   cli::PlotInput in = input(12);
   in.returned = -1;
@@ -251,6 +302,8 @@ TEST(Plot, TradingResultsAreBuyAndSellMarks) {
   in.args = {NAN, 7};
   std::vector<cli::TradeMark> deal = cli::trade_marks("Deal", in);
   EXPECT_EQ(deal[3].label, u8"平空 12.5");
+  // The price as the trade log wrote it, not the float's difference 10.0195.
+  EXPECT_EQ(deal[0].label, u8"开多 10.02");
 
   // Drawn under the low for a buy, over the high for a sell, labels clear
   // of the candles; no line of coded values.

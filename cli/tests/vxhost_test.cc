@@ -62,6 +62,12 @@ std::string utf8(const std::string& gbk) {
   return u;
 }
 
+// vxhost in English, for the checks of its English texts.
+Outcome vxhost_en(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--lang", "en"});
+  return vxhost(args);
+}
+
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The line of the output that holds part, with its line end.
@@ -126,13 +132,19 @@ TEST_F(Vxhost, BadBarFilesAndOptionsAreRefusedBeforeAnyExportRuns) {
       {{"savedata", "--bars", "bars.csv", "close", "volume"}, "argument 2 must be a number"},
       {{"savedata", "--bars", "missing.csv", "close", "12"}, "missing.csv: cannot open"},
       {{"savedta", "--bars", "bars.csv", "close", "12"}, "did you mean 'savedata'?"},
+      // A chart is an SVG file: a name without .svg is refused, not taken
+      // as a file name with the next word as an argument.
+      {{"savedata", "--bars", "bars.csv", "--plot", "p.png", "close", "12"}, "--plot p.png: the chart's file name must end in .svg"},
+      {{"savedata", "--bars", "bars.csv", "--plot", "close", "12"}, "--plot close: the chart's file name must end in .svg"},
   };
   for (const Case& c : cases) {
-    Outcome r = vxhost(c.args);
+    Outcome r = vxhost_en(c.args);
     EXPECT_EQ(r.exit_code, 2u) << c.says;
     EXPECT_TRUE(has(r.err, c.says)) << c.says << " -> " << r.err;
     EXPECT_FALSE(th::exists(data)) << c.says;
   }
+  EXPECT_FALSE(th::exists("p.png"));
+  EXPECT_FALSE(th::exists("close"));
   // --sort makes the unsorted file usable.
   Outcome r = vxhost({"savedata", "--bars", "unsorted.csv", "--sort", "close", "12"});
   EXPECT_EQ(r.exit_code, 0u) << r.err;
@@ -151,7 +163,7 @@ TEST_F(Vxhost, AChineseColumnOfAUtf8FileIsAnArgument) {
   float want[] = {1.5f, 2.5f};
   ASSERT_EQ(file->size(), 16u);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(std::memcmp(file->data() + 8 * i + 4, &want[i], 4), 0);
-  r = vxhost({"saveS", "--bars", "bars.csv", "备注", "20"});
+  r = vxhost_en({"saveS", "--bars", "bars.csv", "备注", "20"});
   EXPECT_EQ(r.exit_code, 2u);
   EXPECT_TRUE(has(r.err, "bars.csv:2: column " + utf8("备注"))) << r.err;
 }
@@ -176,7 +188,7 @@ TEST_F(Vxhost, ImportsRoundTripWithDumpCsvAndRefuseBadLinesWithNothingWritten) {
   EXPECT_EQ(th::read_file(data).value_or(""), before);
 
   th::write_file("bad.csv", "date,value\n2024-01-05,1\n2024-01-06,x\n");
-  r = vxhost({"import", "data", "12", "bad.csv", "--code", "600000"});
+  r = vxhost_en({"import", "data", "12", "bad.csv", "--code", "600000"});
   EXPECT_EQ(r.exit_code, 3u);
   EXPECT_TRUE(has(r.err, "bad.csv:3: the value 'x'")) << r.err;
   EXPECT_EQ(th::read_file(data).value_or(""), before);
@@ -222,7 +234,8 @@ TEST_F(Vxhost, TheHostFolderIsLaidOutAndHostDirPointsTheLibrariesElsewhere) {
   EXPECT_TRUE(th::exists("其他主程序\\userdata\\block"));
   EXPECT_FALSE(th::exists("userdata"));
   r = vxhost({"--host-dir", "其他主程序", "savedata", "--bars", "bars.csv", "--period", "9", "close", "12"});
-  EXPECT_TRUE(has(r.out, utf8("savedata 周期不支持存盘"))) << r.out;
+  EXPECT_EQ(r.exit_code, 1u);
+  EXPECT_TRUE(has(r.err, utf8("savedata 周期不支持存盘"))) << r.err;
   EXPECT_TRUE(th::exists("其他主程序\\VORNEX.log"));
   EXPECT_FALSE(th::exists("VORNEX.log"));
   // No copy of vxhost is left behind.
@@ -230,7 +243,104 @@ TEST_F(Vxhost, TheHostFolderIsLaidOutAndHostDirPointsTheLibrariesElsewhere) {
   HANDLE h = FindFirstFileA(th::host_path("其他主程序\\*.exe").c_str(), &fd);
   EXPECT_EQ(h, INVALID_HANDLE_VALUE);
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  EXPECT_EQ(vxhost({"--host-dir", "no-such-folder", "list"}).exit_code, 2u);
+  r = vxhost({"--host-dir", "no-such-folder", "list"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, utf8("不存在"))) << r.err;
+  r = vxhost({"--host-dir", "bars.csv", "list"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, utf8("bars.csv 是一个文件，不是文件夹"))) << r.err;
+}
+
+TEST_F(Vxhost, SpeaksChineseUnlessEnglishIsAskedFor) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* chinese;
+    const char* english;
+  } cases[] = {
+      {{"--help"}, "用法：vxhost 函数名 --bars 文件.csv", "usage: vxhost EXPORT --bars FILE.csv"},
+      {{"list"}, "全部函数：公式里的写法", "The exports: the call as a formula writes it"},
+      {{"tline", "--bars", "x.csv"}, "没有叫“tline”的函数；是不是“Tline”？", "unknown export 'tline'; did you mean 'Tline'?"},
+      {{"Tline", "--bars", "x.csv", "--tail"}, "--tail 后面要写一个整数", "--tail needs a whole number"},
+      {{"dump", "notes.txt"}, "从文件名看不出 notes.txt 是哪种文件", "cannot tell the kind of notes.txt from its name"},
+  };
+  for (const Case& c : cases) {
+    Outcome zh = vxhost(c.args), en = vxhost_en(c.args);
+    EXPECT_TRUE(has(zh.out + zh.err, utf8(c.chinese))) << c.chinese << " -> " << zh.out << zh.err;
+    EXPECT_TRUE(has(en.out + en.err, c.english)) << c.english << " -> " << en.out << en.err;
+    EXPECT_EQ(zh.exit_code, en.exit_code) << c.english;
+  }
+  // VXHOST_LANG=en asks for English too; --lang wins over it.
+  SetEnvironmentVariableA("VXHOST_LANG", "en");
+  Outcome env = vxhost({"list"}), zh = vxhost({"--lang", "zh", "list"});
+  SetEnvironmentVariableA("VXHOST_LANG", nullptr);
+  EXPECT_TRUE(has(env.out, "The exports")) << env.out;
+  EXPECT_TRUE(has(zh.out, utf8("全部函数"))) << zh.out;
+  // The language goes with a run from another host folder; a bad one is refused.
+  th::make_dirs("副本");
+  Outcome there = vxhost_en({"--host-dir", "副本", "tline", "--bars", "x.csv"});
+  EXPECT_TRUE(has(there.err, "did you mean 'Tline'?")) << there.err;
+  Outcome bad = vxhost({"--lang", "fr", "list"});
+  EXPECT_EQ(bad.exit_code, 2u);
+  EXPECT_TRUE(has(bad.err, "--lang fr")) << bad.err;
+}
+
+TEST_F(Vxhost, CodesAreCheckedBeforeAnyExportWrites) {
+  th::write_file("bars.csv", kBars);
+  const std::string block = "userdata\\block\\自选股40.BLK";
+  for (const char* code : {"SZ600519", ""}) {
+    Outcome r = vxhost_en({"save2blk", "--bars", "bars.csv", "--code", code, "--no-bars", "1", "40"});
+    EXPECT_EQ(r.exit_code, 2u) << code;
+    EXPECT_TRUE(has(r.err, "--code: ")) << code << " -> " << r.err;
+    EXPECT_FALSE(th::exists(block)) << code;
+  }
+  // A prefix the market rule gives is taken off: the block gets SH600519,
+  // the data file is SH600000.dat.
+  Outcome r = vxhost({"save2blk", "--bars", "bars.csv", "--code", "SH600519", "--no-bars", "1", "40"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_EQ(th::read_file(block).value_or("").substr(4, 9), std::string("SH600519\0", 9));
+  r = vxhost({"savedata", "--bars", "bars.csv", "--code", "sh600000", "--no-bars", "close", "12"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(th::exists("userdata\\SelfData\\DATA12\\SH600000.dat"));
+  EXPECT_FALSE(th::exists("userdata\\SelfData\\DATA12\\B$sh600000.dat"));
+}
+
+TEST_F(Vxhost, ARefusalExitsOneAndSaysWhy) {
+  th::write_file("bars.csv", kBars);
+  // Nothing logged: what the call lacked.
+  Outcome r = vxhost({"Tline", "--bars", "bars.csv", "high"});
+  EXPECT_EQ(r.exit_code, 1u);
+  EXPECT_TRUE(has(r.out, utf8("返回 -1"))) << r.out;
+  EXPECT_TRUE(has(r.err, utf8("它至少要 2 个参数，这次给了 1 个：Tline(P, W[, R, L])"))) << r.err;
+  r = vxhost_en({"Tline", "--bars", "bars.csv", "high"});
+  EXPECT_TRUE(has(r.err, "Tline refused the call (return -1, exit 1). It wrote nothing to the log. "
+                         "It needs at least 2 arguments and was given 1")) << r.err;
+  r = vxhost({"Tline", "--bars", "bars.csv", "--period", "2", "high", "5"});
+  EXPECT_EQ(r.exit_code, 1u);
+  EXPECT_TRUE(has(r.err, utf8("它适用的K线：不是分笔（周期 2），这次是周期 2。"))) << r.err;
+  // A logged reason is shown (the host-dir test shows one), and a call
+  // that goes through exits 0.
+  r = vxhost({"msg", "--bars", "bars.csv"});
+  EXPECT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Vxhost, ChartsShowTheTailAndReaddataOnlyWhereItHasData) {
+  th::write_file("bars.csv", std::string(kBars) + "2024-01-05,10,10.5,9.5,10.3,1000,10000\n"
+                                                  "2024-01-08,10,10.5,9.5,10.1,1000,10000\n");
+  th::write_file("series.csv", "date,value\n2024-01-02,10\n2024-01-03,10.2\n2024-01-05,10.3\n2024-01-08,10.1\n");
+  ASSERT_EQ(vxhost({"import", "data", "12", "series.csv", "--code", "600000"}).exit_code, 0u);
+  Outcome r = vxhost({"readdata", "--bars", "bars.csv", "--tail", "4", "--plot", "c.svg", "close", "12"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  std::string svg = th::read_file("c.svg").value_or("");
+  size_t candles = 0;
+  for (size_t at = svg.find("class=\"candle\""); at != std::string::npos; at = svg.find("class=\"candle\"", at + 1))
+    ++candles;
+  EXPECT_EQ(candles, 4u);
+  // Bars 2024-01-03 (a value), 01-04 (none), 01-05 and 01-08: a dot, then a line.
+  EXPECT_TRUE(has(svg, "<circle class=\"result-point\" data-bar=\"0\" data-scale=\"price\"")) << svg;
+  EXPECT_TRUE(has(svg, "<polyline class=\"result-line\" data-from=\"2\" data-scale=\"price\"")) << svg;
+  EXPECT_FALSE(has(svg, "data-scale=\"right\""));
+  EXPECT_TRUE(has(svg, utf8("返回 0"))) << svg;
 }
 
 TEST_F(Vxhost, ListHelpAndUnknownNames) {
@@ -239,7 +349,7 @@ TEST_F(Vxhost, ListHelpAndUnknownNames) {
   EXPECT_TRUE(has(r.out, "Tline(P, W[, R, L])"));
   EXPECT_TRUE(has(r.out, utf8("savedata(值, 数据集号[, 跳过值])")));
   EXPECT_TRUE(has(r.out, "SORTING"));
-  r = vxhost({"tline", "--bars", "x.csv"});
+  r = vxhost_en({"tline", "--bars", "x.csv"});
   EXPECT_EQ(r.exit_code, 2u);
   EXPECT_TRUE(has(r.err, "did you mean 'Tline'?")) << r.err;
   r = vxhost({"--help"});

@@ -6,8 +6,8 @@
 namespace qm {
 namespace {
 
-LocalMoment at(int y, int m, int d, int hh, int mm, int ss) {
-  LocalMoment t;
+ExchangeMoment at(int y, int m, int d, int hh, int mm, int ss) {
+  ExchangeMoment t;
   t.date = Date{y, m, d};
   t.hour = hh;
   t.minute = mm;
@@ -18,7 +18,7 @@ LocalMoment at(int y, int m, int d, int hh, int mm, int ss) {
 TEST(Dates, TradingDateByTheMomentOfLoading) {
   // 2024-05-15 is a Wednesday.
   struct Case {
-    LocalMoment now;
+    ExchangeMoment now;
     const char* want;
   } cases[] = {
       {at(2024, 5, 15, 16, 59, 59), "2024-05-14"},  // Wednesday before 17:00: Tuesday
@@ -44,6 +44,20 @@ TEST(Dates, TradingDateByTheMomentOfLoading) {
     EXPECT_EQ(ComputeTradingDate(c.now), c.want)
         << c.now.date.year << "-" << c.now.date.month << "-" << c.now.date.day << " "
         << c.now.hour << ":" << c.now.minute << ":" << c.now.second;
+}
+
+TEST(Dates, TheExchangesClockAtAMoment) {
+  // 2024-05-15 08:59:59 UTC is 16:59:59 in Beijing: before the cut-off,
+  // whatever the machine's zone; a second later it is the day's list.
+  const long long t = 1715763599;
+  ExchangeMoment m = exchange_moment(t);
+  EXPECT_EQ(m.date.year * 10000 + m.date.month * 100 + m.date.day, 20240515);
+  EXPECT_EQ(m.hour * 10000 + m.minute * 100 + m.second, 165959);
+  EXPECT_EQ(ComputeTradingDate(m), "2024-05-14");
+  EXPECT_EQ(ComputeTradingDate(exchange_moment(t + 1)), "2024-05-15");
+  m = exchange_moment(1715788800);  // 2024-05-15 16:00 UTC: Thursday 00:00 in Beijing
+  EXPECT_EQ(m.date.day, 16);
+  EXPECT_EQ(m.hour, 0);
 }
 
 TEST(Dates, FormatAndTheDayBefore) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,16 +91,9 @@ struct Interface {
   }
 };
 
-std::string trading_date_now() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  qm::LocalMoment m;
-  m.date = qm::Date{st.wYear, st.wMonth, st.wDay};
-  m.hour = st.wHour;
-  m.minute = st.wMinute;
-  m.second = st.wSecond;
-  return qm::ComputeTradingDate(m);
-}
+// The trading date on the exchange's clock (UTC + 8 hours), in whatever
+// zone the test runs.
+std::string trading_date_now() { return qm::ComputeTradingDate(qm::exchange_moment(std::time(nullptr))); }
 
 class QumatDll : public th::HostTest {
  protected:

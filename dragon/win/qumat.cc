@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -113,14 +114,8 @@ void start_up() {
   std::string folder = host_folder();
   if (!folder.empty()) SetCurrentDirectoryA(folder.c_str());
   g_qumat = new Qumat;
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  LocalMoment now;
-  now.date = Date{st.wYear, st.wMonth, st.wDay};
-  now.hour = st.wHour;
-  now.minute = st.wMinute;
-  now.second = st.wSecond;
-  g_qumat->trading_date = ComputeTradingDate(now);
+  // The list comes out on the exchange's clock: the machine's zone plays no part.
+  g_qumat->trading_date = ComputeTradingDate(exchange_moment(std::time(nullptr)));
 }
 
 void clean_up() {

@@ -13,6 +13,7 @@
 #include "export/quote_db.h"
 #include "export/save2mt4.h"
 #include "export/tests/log_reader.h"
+#include "frame/civil.h"
 #include "frame/paths.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
@@ -27,14 +28,9 @@ using vx::QuoteStore;
 
 constexpr float kUntouched = -7777.0f;
 
-// Seconds since 1970 of a UTC calendar moment (days from civil).
+// Seconds since 1970 of a UTC calendar moment.
 int64_t utc(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return (era * 146097 + doe - 719468) * 86400 + hh * 3600 + mm * 60 + ss;
+  return vx::civil_seconds(y, m, d, hh, mm, ss);
 }
 
 std::vector<QuoteBar> bars_from(int64_t first, int step, int n) {
@@ -451,7 +447,9 @@ TEST_F(QuoteDb, SaveHqStoresTheBarsFromTheFirstIndexOldestFirst) {
   r.bars[3].open = 10.5f;
   r.bars[3].volume = 1234567.6f;
   r.bars[3].amount = 98765.4f;
-  r.bars[4].time = static_cast<int32_t>(utc(2024, 1, 6, 20));  // 04:00 on the 7th, local
+  // A bar stamped 20:00 is dated by its own fields, not by a local date of
+  // the stamp read as a moment (04:00 on the 7th in UTC+8).
+  r.bars[4].time = static_cast<int32_t>(utc(2024, 1, 6, 20));
   r.ci.param1_start = 2;
   EXPECT_EQ(save(r), 4);
   ASSERT_EQ(store.daily.size(), 3u);
@@ -465,9 +463,9 @@ TEST_F(QuoteDb, SaveHqStoresTheBarsFromTheFirstIndexOldestFirst) {
   EXPECT_EQ(a.code, "SH600000");
   EXPECT_EQ(a.date_literal, "#2024-01-05#");
   EXPECT_EQ(store.daily[0].date_literal, "#2024-01-04#");
-  EXPECT_EQ(store.daily[2].date_literal, "#2024-01-07#");
+  EXPECT_EQ(store.daily[2].date_literal, "#2024-01-06#");
   EXPECT_EQ(store.daily[2].year * 10000 + store.daily[2].month * 100 + store.daily[2].day,
-            20240107);
+            20240106);
   EXPECT_EQ(r.result, (std::vector<float>{kUntouched, kUntouched, kUntouched, kUntouched, 1.0f}));
   EXPECT_EQ(log_entries(), std::vector<std::string>{"开始存储日线数据 SH600000"});
 }
@@ -546,7 +544,7 @@ TEST_F(QuoteDb, ReadStkinfoShapesThatDoNothing) {
 }
 
 TEST_F(QuoteDb, ReadStkinfoAddsTheFirstBarUnlessTheDayHasIt) {
-  Record r(bars_from(utc(2024, 1, 2, 20), 86400, 3));  // local 2024-01-03 04:00
+  Record r(bars_from(utc(2024, 1, 2, 20), 86400, 3));  // stamped 20:00: its own date
   r.ci.param2 = &r.p2;
   r.ci.param1_start = 2;
   r.bars[0].volume = 12345678.0f;
@@ -556,7 +554,7 @@ TEST_F(QuoteDb, ReadStkinfoAddsTheFirstBarUnlessTheDayHasIt) {
   r.code("599999");
   EXPECT_EQ(read(r), 0);
   ASSERT_EQ(store.queries.size(), 1u);
-  EXPECT_EQ(store.queries[0], (std::pair<std::string, std::string>{"SZ599999", "2024-01-03"}));
+  EXPECT_EQ(store.queries[0], (std::pair<std::string, std::string>{"SZ599999", "2024-01-02"}));
   ASSERT_EQ(store.first.size(), 1u);
   const QuoteRow& a = store.first[0];
   // Every figure keeps the bar's single-precision value.
@@ -567,7 +565,7 @@ TEST_F(QuoteDb, ReadStkinfoAddsTheFirstBarUnlessTheDayHasIt) {
   EXPECT_EQ(a.high, "11.5");
   EXPECT_EQ(a.low, "9.75");
   EXPECT_EQ(a.code, "SZ599999");
-  EXPECT_EQ(a.date_text, "2024-01-03");
+  EXPECT_EQ(a.date_text, "2024-01-02");
   EXPECT_EQ(log_entries(), std::vector<std::string>{"么有有记录\n"});
   EXPECT_EQ(r.result, std::vector<float>(3, kUntouched));
 

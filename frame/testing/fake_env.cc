@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/civil.h"
+#include "frame/exchange_time.h"
 #include "frame/settings.h"
 #include "frame/testing/files.h"
 #include "frame/text.h"
@@ -257,15 +257,13 @@ std::unique_ptr<EnvLock> FakeEnv::LockFile(const char* path, int wait_ms) {
 
 bool FakeEnv::LocalTime(int64_t t, struct tm* out) {
   // A fixed-offset zone, computed without the C library's zone data.
-  int64_t s = t + utc_offset;
-  int64_t days = day_number(s);
-  int64_t rem = s - days * 86400;
+  const int64_t s = t + utc_offset;
+  const CivilTime c = civil_time(s);
   std::memset(out, 0, sizeof *out);
-  out->tm_hour = static_cast<int>(rem / 3600);
-  out->tm_min = static_cast<int>(rem / 60 % 60);
-  out->tm_sec = static_cast<int>(rem % 60);
-  out->tm_wday = static_cast<int>((days % 7 + 11) % 7);  // 1970-01-01 was a Thursday
-  CivilDate c = civil_from_days(days);
+  out->tm_hour = c.hour;
+  out->tm_min = c.minute;
+  out->tm_sec = c.second;
+  out->tm_wday = static_cast<int>((day_number(s) % 7 + 11) % 7);  // 1970-01-01 was a Thursday
   out->tm_year = static_cast<int>(c.year - 1900);
   out->tm_mon = c.month - 1;
   out->tm_mday = c.day;
@@ -273,14 +271,9 @@ bool FakeEnv::LocalTime(int64_t t, struct tm* out) {
 }
 
 int64_t FakeEnv::MakeLocalTime(struct tm* f) {
-  int64_t y = f->tm_year + 1900LL + f->tm_mon / 12;
-  int64_t mo = f->tm_mon % 12;
-  if (mo < 0) {
-    mo += 12;
-    --y;
-  }
-  int64_t days = days_from_civil(y, static_cast<int>(mo) + 1, 1) + f->tm_mday - 1;
-  int64_t t = days * 86400 + f->tm_hour * 3600LL + f->tm_min * 60LL + f->tm_sec - utc_offset;
+  int64_t t = civil_seconds(f->tm_year + 1900LL, f->tm_mon + 1, f->tm_mday, f->tm_hour, f->tm_min,
+                            f->tm_sec) -
+              utc_offset;
   LocalTime(t, f);
   return t;
 }

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "frame/civil.h"
+#include "frame/exchange_time.h"
 #include "frame/env.h"
 
 namespace vx {

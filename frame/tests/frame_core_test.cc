@@ -9,6 +9,7 @@
 
 #include "frame/args.h"
 #include "frame/civil.h"
+#include "frame/exchange_time.h"
 #include "frame/clock.h"
 #include "frame/host_folder.h"
 #include "frame/log.h"
@@ -218,6 +219,32 @@ TEST(Civil, DayNumbersBothWays) {
   EXPECT_EQ(day_number(-86401), -2);
 }
 
+TEST(Civil, FieldsCarryAsMktimeDoes) {
+  struct Case {
+    int y, mo, d, h, mi, s;
+    int64_t want;  // the same moment written with fields in range
+  } cases[] = {
+      {2024, 3, 4, 10, 0, 0, civil_seconds(2024, 3, 4, 10)},
+      {2024, 0, 31, 0, 0, 0, civil_seconds(2023, 12, 31)},   // month 0: December before
+      {2024, -1, 30, 0, 0, 0, civil_seconds(2023, 11, 30)},
+      {2024, 13, 1, 0, 0, 0, civil_seconds(2025, 1, 1)},
+      {2024, 2, 30, 0, 0, 0, civil_seconds(2024, 3, 1)},     // leap year: 29 days
+      {2024, 1, 0, 0, 0, 0, civil_seconds(2023, 12, 31)},
+      {2024, 1, 1, 24, 0, 0, civil_seconds(2024, 1, 2)},
+      {1970, 1, 1, 0, 0, -1, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(civil_seconds(c.y, c.mo, c.d, c.h, c.mi, c.s), c.want)
+        << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s;
+  for (int64_t t : {int64_t{-1}, int64_t{0}, int64_t{1709546399}, int64_t{2147483647}}) {
+    CivilTime f = civil_time(t);
+    EXPECT_EQ(civil_seconds(f.year, f.month, f.day, f.hour, f.minute, f.second), t);
+  }
+  CivilTime f = civil_time(-1);  // the last second before 1970
+  EXPECT_EQ(f.year * 10000 + f.month * 100 + f.day, 19691231);
+  EXPECT_EQ(f.hour * 10000 + f.minute * 100 + f.second, 235959);
+}
+
 TEST(Clock, TradingMinuteTable) {
   struct Case {
     int h, m;
@@ -240,7 +267,7 @@ TEST(Log, EntryFormats) {
   log_text_int("savedate 参数错误 444 sno=", -1);
   log_text3("a", "b", "c");
   log_text("plain");
-  log_text_time("time=", 1340760600);  // 2012-06-27 09:30:00 local
+  log_text_time("time=", bar_time_from_fields(2012, 6, 27, 9, 30));
   std::string nl = "\n";
 #ifdef _WIN32
   nl = "\r\n";  // text mode
@@ -250,6 +277,31 @@ TEST(Log, EntryFormats) {
                      "12-06-28 14:05:09 -> a b c" + nl + "12-06-28 14:05:09 -> plain" + nl +
                      "12-06-28 14:05:09 ->time=2012-06-27 09:30:00";
   EXPECT_EQ(testing::log_file_text(), want);
+}
+
+TEST(Log, TimesAreTheBarTimesOwnFieldsTheStampTheMachinesClock) {
+  FakeEnv env;
+  env.now = 1340863509;  // 2012-06-28 06:05:09 UTC
+  struct Zone {
+    int offset;
+    const char* stamp;
+  } zones[] = {{8 * 3600, "12-06-28 14:05:09"}, {0, "12-06-28 06:05:09"}, {-4 * 3600, "12-06-28 02:05:09"}};
+  for (const Zone& z : zones) {
+    env.utc_offset = z.offset;
+    std::remove("VORNEX.log");
+    log_text_time("bar=", bar_time_from_fields(2012, 6, 27, 10, 5));
+    log_text_time("day=", bar_time_from_fields(2012, 6, 27));
+    log_text_time("time=", bar_time_of_moment(1340760600));  // 2012-06-27 01:30 UTC
+    std::string nl = "\n";
+#ifdef _WIN32
+    nl = "\r\n";
+#endif
+    const std::string s = z.stamp;
+    EXPECT_EQ(testing::log_file_text(), nl + s + " ->bar=2012-06-27 10:05:00" + nl + s +
+                                            " ->day=2012-06-27 00:00:00" + nl + s +
+                                            " ->time=2012-06-27 09:30:00")
+        << z.offset;
+  }
 }
 
 TEST(Log, MonthsAndLongEntries) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "frame/exchange_time.h"
 #include "host/call.h"
 #include "host/testing/test_folder.h"
 #include "host/plugin.h"
@@ -18,22 +21,25 @@ class Frame : public th::HostTest {
   int call(const char* name, Call& c) { return dll.call(name, c.record()); }
 };
 
-TEST_F(Frame, SystimeAndMinutesFollowTheLocalClock) {
+// The program runs in several time zones (TZ=CST-8, UTC0, EST5EDT): systime
+// follows the machine's clock, minutes the exchange's (UTC + 8 hours).
+TEST_F(Frame, SystimeFollowsTheMachinesClockMinutesTheExchanges) {
   Call c(th::daily_bars(th::utc(2024, 1, 2), {10, 11, 12}));
   // Retry when the second turns over between the reading and the call.
   for (int tries = 0; tries < 5; ++tries) {
     SYSTEMTIME before, after;
     GetLocalTime(&before);
+    const vx::CivilTime exchange = vx::bar_time_fields(vx::bar_time_of_moment(std::time(nullptr)));
     int r1 = call("_systime@4", c);
     float sys = c.result()[2];
     int r2 = call("_minutes@4", c);
     float min = c.result()[2];
     GetLocalTime(&after);
-    if (before.wSecond != after.wSecond) continue;
+    if (before.wSecond != after.wSecond || exchange.second != before.wSecond) continue;
     EXPECT_EQ(r1, 2);
     EXPECT_EQ(r2, 2);
     EXPECT_EQ(sys, before.wHour * 10000 + before.wMinute * 100 + before.wSecond);
-    int m = before.wHour * 60 + before.wMinute - 564;
+    int m = exchange.hour * 60 + exchange.minute - 564;
     if (m < 0) m = 0;
     if (m > 0 && m < 5) m = 5;
     if (m > 125 && m < 215) m = 185;

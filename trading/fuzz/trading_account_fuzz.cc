@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/civil.h"
+#include "frame/exchange_time.h"
 #include "trading/account_file.h"
 #include "trading/fuzz/fuzz_env.h"
 #include "trading/trading.h"
@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (minutes.ci.count > 0) {
     int s = minutes.ci.param1_start;
     int base = s >= 0 && s < minutes.ci.count ? s : 0;
-    const uint32_t offset = static_cast<uint32_t>(vx::kBeijingUtcOffset);
-    uint32_t first = static_cast<uint32_t>(minutes.bars[base].time) - offset;
-    uint32_t last = static_cast<uint32_t>(minutes.bars[minutes.ci.count - 1].time) - offset;
+    uint32_t first = static_cast<uint32_t>(vx::moment_of_bar_time(minutes.bars[base].time));
+    uint32_t last = static_cast<uint32_t>(vx::moment_of_bar_time(minutes.bars[minutes.ci.count - 1].time));
     vx::trade_time_entries(&minutes.ci, s, first, last, entries, entry_bytes);
   }
   return 0;

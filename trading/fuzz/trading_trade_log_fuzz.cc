@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vx::for_each_trade_log_line(text, n, [&](const char* line, size_t len) {
     vx::DealFields f;
     vx::split_deal_line(line, len, &f);
-    vx::DealTime when;
+    int64_t when = 0;
     if (vx::deal_time(f.time_text, &when))
       vx::place_deal(&r.ci, r.ci.param1_start, when, vx::deal_value(f, mode));
     vx::deal_line(&r.ci, mode, r.ci.param1_start, line, len);

@@ -14,42 +14,23 @@
 #include "frame/settings.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
+#include "frame/exchange_time.h"
 #include "trading/account_file.h"
 #include "trading/deal.h"
 #include "trading/trade_log.h"
+#include "trading/tests/account_fixture.h"
 #include "trading/trading.h"
 
 namespace vx {
 namespace {
 
+using account_fixture::account;
+using account_fixture::entry;
+
+// Seconds of a calendar moment with no zone: a true moment in UTC, or the
+// bar time of an exchange date and clock.
 int64_t utc(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
-  int64_t yy = y - (m <= 2);
-  int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
-  int64_t yoe = yy - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return (era * 146097 + doe - 719468) * 86400 + h * 3600 + mi * 60 + s;
-}
-
-std::string entry(const char* code, int32_t kind, int64_t time, double price = 0,
-                  double amount = 0, double rate = 0) {
-  std::string e(44, '\0');
-  e[0] = 'x';
-  e[1] = 'y';  // the two bytes before the code are not read
-  std::memcpy(&e[2], code, std::min<size_t>(std::strlen(code), 10));
-  int32_t t = static_cast<int32_t>(time);
-  std::memcpy(&e[12], &kind, 4);
-  std::memcpy(&e[16], &t, 4);
-  std::memcpy(&e[20], &price, 8);
-  std::memcpy(&e[28], &amount, 8);
-  std::memcpy(&e[36], &rate, 8);
-  return e;
-}
-
-std::string account(const std::vector<std::string>& entries) {
-  std::string f(520, '\x5a');
-  for (const auto& e : entries) f += e;
-  return f;
+  return civil_seconds(y, m, d, h, mi, s);
 }
 
 // A call record with its arrays; the result has a guard slot on each side.
@@ -248,73 +229,64 @@ TEST(TradeLog, ActionCodesAndNumbers) {
   EXPECT_EQ(deal_value(f, -3), -4.25f);
 }
 
-TEST(TradeLog, DatesInEveryFormAndTwoZones) {
+TEST(TradeLog, DatesInEveryFormOnTheExchangesClock) {
   const int64_t jan3 = utc(2024, 1, 3);
   struct Case {
     const char* text;
-    int64_t cst, utc0;  // the moment in UTC+8 and in UTC; -1: unreadable
-    int64_t day;        // 00:00 UTC of the written date, in both zones
+    int64_t want;  // the bar time the text names; -1: unreadable
   } cases[] = {
-      {"2024-01-03", utc(2024, 1, 2, 16), jan3, jan3},  // no clock: 00:00 local
-      {"2024-01-03 09:30", utc(2024, 1, 3, 1, 30), utc(2024, 1, 3, 9, 30), jan3},
-      {"2024-01-03 09:30:15", utc(2024, 1, 3, 1, 30, 15), utc(2024, 1, 3, 9, 30, 15), jan3},
-      {"2024-1-3 9:05", utc(2024, 1, 3, 1, 5), utc(2024, 1, 3, 9, 5), jan3},
-      {" 2024-01-03 09", utc(2024, 1, 2, 16), jan3, jan3},  // no colon: the clock is not read
-      {"2024/01/03 09:30", utc(2024, 1, 3, 1, 30), utc(2024, 1, 3, 9, 30), jan3},
-      {"2024/1/3", utc(2024, 1, 2, 16), jan3, jan3},
-      {"20240103", utc(2024, 1, 2, 16), jan3, jan3},
-      {"20240103 09:30:15", utc(2024, 1, 3, 1, 30, 15), utc(2024, 1, 3, 9, 30, 15), jan3},
-      // Before 08:00 in UTC+8 the moment lies on the day before in UTC; the
-      // date stays the written one.
-      {"2024-01-03\t07:00 CST", utc(2024, 1, 2, 23), utc(2024, 1, 3, 7), jan3},
-      {"2024-02-29 23:59:59", utc(2024, 2, 29, 15, 59, 59), utc(2024, 2, 29, 23, 59, 59),
-       utc(2024, 2, 29)},
-      {"abc", -1, -1, 0},
-      {"", -1, -1, 0},
-      {"2024-01", -1, -1, 0},
-      {"2024-01-03 xx:yy", -1, -1, 0},
-      {"2024-01-03 09:30:", -1, -1, 0},
-      {"2024-01-0309:30", -1, -1, 0},  // no blank before the clock
-      {"2024-02-30", -1, -1, 0},       // days that do not exist are not carried
-      {"2023-02-29", -1, -1, 0},
-      {"2024-13-01", -1, -1, 0},
-      {"2024-00-10", -1, -1, 0},
-      {"2024/01/00", -1, -1, 0},
-      {"20240132", -1, -1, 0},
-      {"2024-01-03 24:00", -1, -1, 0},  // nor clocks
-      {"2024-01-03 09:60", -1, -1, 0},
-      {"2023-12-31 23:59:60", -1, -1, 0},
-      {"2024-01/03", -1, -1, 0},  // one separator throughout
-      {"2024.01.03", -1, -1, 0},
-      {"24-01-03", -1, -1, 0},
-      {"2024-01-031", -1, -1, 0},  // a number is never cut short
-      {"202401031", -1, -1, 0},
-      {"2024013", -1, -1, 0},
+      {"2024-01-03", jan3},  // no clock: 00:00
+      {"2024-01-03 09:30", utc(2024, 1, 3, 9, 30)},
+      {"2024-01-03 09:30:15", utc(2024, 1, 3, 9, 30, 15)},
+      {"2024-1-3 9:05", utc(2024, 1, 3, 9, 5)},
+      {" 2024-01-03 09", jan3},  // no colon: the clock is not read
+      {"2024/01/03 09:30", utc(2024, 1, 3, 9, 30)},
+      {"2024/1/3", jan3},
+      {"20240103", jan3},
+      {"20240103 09:30:15", utc(2024, 1, 3, 9, 30, 15)},
+      // Before 08:00 Beijing, and a zone name after the clock, change nothing.
+      {"2024-01-03\t07:00 CST", utc(2024, 1, 3, 7)},
+      {"2024-02-29 23:59:59", utc(2024, 2, 29, 23, 59, 59)},
+      {"2024-03-10 02:30", utc(2024, 3, 10, 2, 30)},  // a clock US Eastern skips
+      {"abc", -1},
+      {"", -1},
+      {"2024-01", -1},
+      {"2024-01-03 xx:yy", -1},
+      {"2024-01-03 09:30:", -1},
+      {"2024-01-0309:30", -1},  // no blank before the clock
+      {"2024-02-30", -1},       // days that do not exist are not carried
+      {"2023-02-29", -1},
+      {"2024-13-01", -1},
+      {"2024-00-10", -1},
+      {"2024/01/00", -1},
+      {"20240132", -1},
+      {"2024-01-03 24:00", -1},  // nor clocks
+      {"2024-01-03 09:60", -1},
+      {"2023-12-31 23:59:60", -1},
+      {"2024-01/03", -1},  // one separator throughout
+      {"2024.01.03", -1},
+      {"24-01-03", -1},
+      {"2024-01-031", -1},  // a number is never cut short
+      {"202401031", -1},
+      {"2024013", -1},
   };
-  FakeEnv env;
-  for (int offset : {8 * 3600, 0}) {
-    env.utc_offset = offset;
-    for (const Case& c : cases) {
-      int64_t want = offset ? c.cst : c.utc0;
-      DealTime when{12345, 12345};
-      EXPECT_EQ(deal_time(c.text, &when), want != -1) << c.text;
-      if (want != -1) {
-        EXPECT_EQ(when.moment, want) << c.text << " offset " << offset;
-        EXPECT_EQ(when.day, c.day) << c.text << " offset " << offset;
-      }
-    }
+  for (const Case& c : cases) {
+    int64_t when = 12345;
+    EXPECT_EQ(deal_time(c.text, &when), c.want != -1) << c.text;
+    if (c.want != -1) EXPECT_EQ(when, c.want) << c.text;
   }
 }
 
-TEST(TradeDayKey, EightOClockOfTheLocalDay) {
-  FakeEnv env;
-  int64_t k = 0;
-  env.utc_offset = 8 * 3600;
-  ASSERT_TRUE(trade_day_key(utc(2024, 1, 3, 20, 0), &k));  // 01-04 04:00 local
-  EXPECT_EQ(k, utc(2024, 1, 4));
-  env.utc_offset = 0;
-  ASSERT_TRUE(trade_day_key(utc(2024, 1, 3, 20, 0), &k));
-  EXPECT_EQ(k, utc(2024, 1, 3, 8));
+TEST(TradeDayKey, TheExchangeDateOfTheMoment) {
+  struct Case {
+    int64_t moment, key;
+  } cases[] = {
+      {utc(2024, 1, 3, 20, 0), utc(2024, 1, 4)},         // 01-04 04:00 in Beijing
+      {utc(2024, 1, 3, 15, 59, 59), utc(2024, 1, 3)},    // 01-03 23:59:59 in Beijing
+      {utc(2024, 1, 3, 16, 0), utc(2024, 1, 4)},
+      {utc(1969, 12, 31, 12, 0), utc(1969, 12, 31)},     // before 1970 too
+  };
+  for (const Case& c : cases) EXPECT_EQ(trade_day_key(c.moment), c.key) << c.moment;
 }
 
 // ---------------------------------------------------------------- calls on files

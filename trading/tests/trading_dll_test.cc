@@ -1,57 +1,28 @@
 // Trade, TradeTime and Deal through VORNEX.dll's export table. The program
-// runs twice, with TZ=CST-8 (the users' UTC+8) and TZ=UTC0; where local time
-// decides a bar or a logged time, both expected answers are written out.
+// runs in three time zones (TZ=CST-8, the users' UTC+8; UTC0; EST5EDT, with
+// daylight saving) against one table of expected results: bars, entries and
+// logged times are on the exchange's clock whatever the machine's zone.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/call.h"
 #include "host/testing/test_folder.h"
 #include "host/plugin.h"
+#include "trading/tests/account_fixture.h"
 
 namespace {
 
+using account_fixture::entry;
 using th::Call;
 using th::kUntouched;
 using th::utc;
 
 const char kAccount1[] = "USERDATA\\SELF\\账户1.inv";
 
-// True in the UTC+8 run, false in the UTC run.
-bool in_cst() {
-  const char* tz = std::getenv("TZ");
-  std::string z = tz ? tz : "";
-  if (z != "CST-8" && z != "UTC0") {
-    ADD_FAILURE() << "run with TZ=CST-8 or TZ=UTC0 (ctest sets it), not '" << z << "'";
-  }
-  return z == "CST-8";
-}
-// The answer of the zone this run is in.
-template <class T>
-T zone(T cst, T utc0) {
-  return in_cst() ? cst : utc0;
-}
-
-std::string entry(const char* code, int32_t kind, int64_t time, double price = 0,
-                  double amount = 0, double rate = 0) {
-  std::string e(44, '\0');
-  std::memcpy(&e[2], code, std::min<size_t>(std::strlen(code), 10));
-  int32_t t = static_cast<int32_t>(time);
-  std::memcpy(&e[12], &kind, 4);
-  std::memcpy(&e[16], &t, 4);
-  std::memcpy(&e[20], &price, 8);
-  std::memcpy(&e[28], &amount, 8);
-  std::memcpy(&e[36], &rate, 8);
-  return e;
-}
-
 void write_account(const std::string& rel, const std::vector<std::string>& entries) {
-  std::string f(520, '\0');
-  for (const auto& e : entries) f += e;
-  th::write_file(rel, f);
+  th::write_file(rel, account_fixture::account(entries));
 }
 
 class Trading : public th::HostTest {
@@ -69,9 +40,8 @@ class Trading : public th::HostTest {
 // ------------------------------------------------------------------ Trade
 
 // Day bars of 2024-01-02 .. 2024-01-06 (the host stamps a day bar at 00:00
-// UTC of its date). Entry times are moments (UTC); the day key is 08:00
-// local of the entry's local day, which in UTC+8 is the bar's own stamp and
-// in UTC falls after it, so the entry lands on the next bar.
+// UTC of its date). Entry times are moments (UTC); an entry belongs to the
+// bar of its date in Beijing.
 std::vector<std::string> trade_entries() {
   return {
       entry("600000", 2, utc(2024, 1, 2, 2), 7, 40, 0),        // 01-02 10:00 +8: bar 0
@@ -88,18 +58,18 @@ TEST_F(Trading, TradeModes) {
   write_account(kAccount1, trade_entries());
   struct Case {
     int mode;
-    std::vector<float> cst, utc0;
+    std::vector<float> want;
   } cases[] = {
-      {1, {7, 11, 0, 0, 0}, {0, 7, 11, 0, 0}},    // first entry's (1 + rate) x price
-      {2, {40, 1500, 0, 0, 0}, {0, 40, 1500, 0, 0}},  // amounts add up
-      {3, {0, 0, 0, 4, 0}, {0, 0, 0, 0, 4}},
-      {4, {0, 0, 0, 325, 0}, {0, 0, 0, 0, 325}},
+      {1, {7, 11, 0, 0, 0}},     // first entry's (1 + rate) x price
+      {2, {40, 1500, 0, 0, 0}},  // amounts add up
+      {3, {0, 0, 0, 4, 0}},
+      {4, {0, 0, 0, 325, 0}},
   };
   for (const Case& k : cases) {
     Call c(th::daily_bars(utc(2024, 1, 2), {1, 2, 3, 4, 5}));
     c.code("600000").series({9, 9, 9, 9, 1}, 0).arg2(k.mode + 0.7f);  // the mode is truncated
     EXPECT_EQ(trade(c), 0) << k.mode;
-    expect_result(c, zone(k.cst, k.utc0), ("mode " + std::to_string(k.mode)).c_str());
+    expect_result(c, k.want, ("mode " + std::to_string(k.mode)).c_str());
   }
   EXPECT_TRUE(th::log_entries().empty());
 }
@@ -114,10 +84,30 @@ TEST_F(Trading, TradeSearchFromTheFirstValidBar) {
   c.code("600000").series({0, 0, 1, 1, 1}, 2).arg2(2);
   EXPECT_EQ(trade(c), 2);
   expect_result(c, {0, 0, 5, 0, 0}, "start 2");
+  // The entry's moment is logged on the exchange's clock.
   EXPECT_EQ(th::log_entries(),
-            (std::vector<std::string>{"600000 投资日期错误",
-                                      zone<std::string>("time=2024-01-09 10:00:00",
-                                                        "time=2024-01-09 02:00:00")}));
+            (std::vector<std::string>{"600000 投资日期错误", "time=2024-01-09 10:00:00"}));
+}
+
+TEST_F(Trading, TradeEntriesOnTheirBeijingDateAcrossDaylightSaving) {
+  // Entries early and late in the Beijing day, on trading days on each side
+  // of US Eastern's change to daylight saving (2024-03-10), and on the last
+  // day: each is booked on the bar of its Beijing date.
+  std::vector<int64_t> days = {utc(2024, 3, 7), utc(2024, 3, 8), utc(2024, 3, 11), utc(2024, 3, 12)};
+  std::vector<QuoteBar> bars;
+  for (int64_t d : days) bars.push_back(th::daily_bars(d, {1})[0]);
+  write_account(kAccount1, {
+                               entry("600000", 2, utc(2024, 3, 7, 23, 30), 0, 1),  // 03-08 07:30
+                               entry("600000", 2, utc(2024, 3, 8, 7), 0, 2),       // 03-08 15:00
+                               entry("600000", 2, utc(2024, 3, 10, 16, 5), 0, 4),  // 03-11 00:05
+                               entry("600000", 2, utc(2024, 3, 11, 15, 59), 0, 8), // 03-11 23:59
+                               entry("600000", 2, utc(2024, 3, 12, 1, 30), 0, 16), // 03-12 09:30
+                           });
+  Call c(bars);
+  c.code("600000").series({1, 1, 1, 1}, 1).arg2(2);
+  EXPECT_EQ(trade(c), 1);
+  expect_result(c, {0, 3, 12, 16}, "daylight saving");
+  EXPECT_TRUE(th::log_entries().empty());
 }
 
 TEST_F(Trading, TradeBetweenBarsTakesTheNextBar) {
@@ -133,8 +123,8 @@ TEST_F(Trading, TradeBetweenBarsTakesTheNextBar) {
   c.code("600000").number(1).arg2(2);
   EXPECT_EQ(trade(c), 0);  // a single-number account: searched and valid from bar 0
   std::vector<float> want(bar_days.size(), 0);
-  // UTC+8: 6+7 -> bar of the 8th (index 4), 13+14 -> 15th (9), 20+21 -> 22nd (14),
-  // 23 and 28 -> 29th (15). In UTC the keys lie 8 hours later: the same bars.
+  // 6+7 -> bar of the 8th (index 4), 13+14 -> 15th (9), 20+21 -> 22nd (14),
+  // 23 and 28 -> 29th (15).
   want[4] = 13;
   want[9] = 27;
   want[14] = 41;
@@ -153,11 +143,11 @@ TEST_F(Trading, TradeAccountAndCodeMatching) {
   // Only the value at the last bar names the account.
   c.code("600000").series({3, 7.9f}, 0).arg2(2);
   EXPECT_EQ(trade(c), 0);
-  expect_result(c, zone<std::vector<float>>({101, 0}, {0, 101}), "account 7");
+  expect_result(c, {101, 0}, "account 7");
   // A five-character (Hong Kong) code compares five bytes.
   c.code("60000");
   EXPECT_EQ(trade(c), 0);
-  expect_result(c, zone<std::vector<float>>({111, 0}, {0, 111}), "code 60000");
+  expect_result(c, {111, 0}, "code 60000");
 }
 
 TEST_F(Trading, TradeRefusals) {
@@ -194,8 +184,8 @@ TEST_F(Trading, TradeRefusals) {
 // ------------------------------------------------------------------ TradeTime
 
 // A minute series of one session, 241 bars: 09:30 to 11:30, then 13:01 to
-// 15:00 (bar times are wall-clock seconds of UTC+8; entry times are
-// moments, 8 hours less, in any zone).
+// 15:00 (bar times are the exchange's clock; entry times are moments, 8
+// hours less).
 Call minute_call(int start) {
   std::vector<float> v(241, 1);
   std::vector<QuoteBar> bars = th::spaced_bars(utc(2024, 1, 3, 9, 30), 60, v);
@@ -292,8 +282,8 @@ TEST_F(Trading, DealModesAndBars) {
                               "2024-01-06 00:00,,5,4,600000\r\n"          // no action: code 0
                               "2024-01-06 23:00,买入,6,5,600000\r\n"      // unknown word: code 0
                               "2024-01-07 09:00,平多,7,6,600000\r\n");
-  // On day bars the written date alone decides, the same in both zones; the
-  // second line of 01-06 overwrites the first.
+  // On day bars the written date alone decides; the second line of 01-06
+  // overwrites the first.
   struct Case {
     float mode;
     std::vector<float> want;
@@ -330,7 +320,7 @@ TEST_F(Trading, DealPutsEachTradeOnTheBarOfItsDate) {
   th::write_file("0.dat", std::string(kHeader) +
                               "2024-04-17 10:00,开多,7.90,1000,600000\r\n"  // stays on 04-17
                               "2024-04-18,平多,7.60,1000,600000\r\n"
-                              "2024-04-16 07:30,开空,1,0,600000\r\n"     // the day before in UTC
+                              "2024-04-16 07:30,开空,1,0,600000\r\n"     // before 08:00
                               "2024-04-19 23:59:59,平空,2,0,600000\r\n"  // the last second of 04-19
                               "2024-04-20 11:00,开多,3,0,600000\r\n"     // a Saturday: 04-22
                               "2024-05-02 14:00:00,平多,4,0,600000\r\n"); // a holiday: 05-06
@@ -357,10 +347,9 @@ TEST_F(Trading, DealPutsEachTradeOnTheBarOfItsDate) {
   std::vector<float> last(days.size(), 0);
   last.back() = 10006;
   expect_result(c, last, "last day");
+  // A day bar's time is logged as its own date, 00:00.
   EXPECT_EQ(th::log_entries(),
-            (std::vector<std::string>{
-                "Deal  600000", zone<std::string>("记录时间》股票数据最后时间：2024-05-07 08:00:00",
-                                                  "记录时间》股票数据最后时间：2024-05-07 00:00:00")}));
+            (std::vector<std::string>{"Deal  600000", "记录时间》股票数据最后时间：2024-05-07 00:00:00"}));
 }
 
 TEST_F(Trading, DealOnWeekAndMonthBars) {
@@ -397,31 +386,66 @@ TEST_F(Trading, DealOnWeekAndMonthBars) {
   }
 }
 
-TEST_F(Trading, DealOnIntradayBarsGoesByTheMoment) {
-  // Periods 1 to 7 compare the deal's moment (its text as local time) with
-  // the bar times: the first bar at or after it. So the zone decides.
-  th::write_file("0.dat", std::string(kHeader) +
-                              "2024-01-04 09:00,开多,0,9,600000\r\n"  // after the last bar
-                              "2024-01-03 10:30,开多,0,1,600000\r\n"
-                              "2024-01-03 09:00,开多,0,2,600000\r\n"
-                              "2024/01/03 12:00,开多,0,3,600000\r\n");
-  const std::vector<int64_t> hours = {2, 3, 10, 11, 13};
-  for (int period = 1; period <= 7; ++period) {
-    th::clear_log();
-    std::vector<QuoteBar> bars;
-    for (int64_t h : hours) bars.push_back(th::spaced_bars(utc(2024, 1, 3, h), 60, {1})[0]);
-    Call c(bars);
-    c.code("600000").period(period).series(std::vector<float>(hours.size(), 1)).arg3(1);
-    EXPECT_EQ(deal(c), 0) << period;
-    // UTC+8: the moments are 01:00, 02:30 and 04:00 UTC; in UTC 09:00,
-    // 10:30 and 12:00, and 12:00 overwrites the late deal on the last bar.
-    expect_result(c, zone<std::vector<float>>({2, 1, 3, 0, 9}, {0, 0, 2, 1, 3}),
-                  ("period " + std::to_string(period)).c_str());
-    EXPECT_EQ(th::log_entries(),
-              (std::vector<std::string>{
-                  "Deal  600000", zone<std::string>("记录时间》股票数据最后时间：2024-01-03 21:00:00",
-                                                    "记录时间》股票数据最后时间：2024-01-03 13:00:00")}))
-        << period;
+// Five-minute bars of the given trading days, 09:35 to 11:30 and 13:05 to
+// 15:00 on the exchange's clock: 48 a day.
+std::vector<QuoteBar> five_minute_bars(const std::vector<int64_t>& days) {
+  std::vector<QuoteBar> bars;
+  for (int64_t d : days) {
+    for (int64_t session : {d + 9 * 3600 + 30 * 60, d + 13 * 3600}) {
+      std::vector<QuoteBar> part = th::spaced_bars(session + 300, 300, std::vector<float>(24, 1));
+      bars.insert(bars.end(), part.begin(), part.end());
+    }
+  }
+  return bars;
+}
+
+TEST_F(Trading, DealOnIntradayBarsLandsOnTheBarOfItsClock) {
+  // A broker's log holds Beijing times, the bars carry the same clock: each
+  // deal lands on the bar stamped with its time, and one after the last bar
+  // on the last bar, on every period 1 to 7.
+  struct Case {
+    const char* what;
+    std::vector<int64_t> days;
+    std::string log;
+    std::vector<std::pair<int, float>> want;  // bar, value
+    std::string last_bar;                     // the logged time of the last bar
+  } cases[] = {
+      {"two days",
+       {utc(2024, 3, 4), utc(2024, 3, 5)},
+       "2024-03-04 10:00,开多,10,1,600000\r\n"
+       "2024-03-04 14:30,平多,10.2,1,600000\r\n"
+       "2024-03-05 09:40,开空,10.1,1,600000\r\n"
+       "2024-03-05 13:15,平空,10.3,1,600000\r\n"
+       "2024-03-06 09:45,开多,10.4,1,600000\r\n",
+       {{5, 10010}, {41, 20010.2f}, {49, 30010.1f}, {74, 40010.3f}, {95, 10010.4f}},
+       "2024-03-05 15:00:00"},
+      // Days on each side of US Eastern's change to daylight saving
+      // (2024-03-10); a deal inside a bar's five minutes goes to that bar,
+      // one between the sessions to the first bar after them.
+      {"daylight saving",
+       {utc(2024, 3, 8), utc(2024, 3, 11)},
+       "2024-03-08 09:31,开多,1,1,600000\r\n"
+       "2024-03-08 12:00:30,平多,2,1,600000\r\n"
+       "2024-03-11 09:35,开空,3,1,600000\r\n"
+       "2024-03-11 14:52,平空,4,1,600000\r\n"
+       "2024-03-11 15:00,开多,5,1,600000\r\n",
+       {{0, 10001}, {24, 20002}, {48, 30003}, {94, 40004}, {95, 10005}},
+       "2024-03-11 15:00:00"},
+  };
+  for (const Case& k : cases) {
+    th::write_file("0.dat", std::string(kHeader) + k.log);
+    for (int period = 1; period <= 7; ++period) {
+      th::clear_log();
+      Call c(five_minute_bars(k.days));
+      c.code("600000").period(period).series(std::vector<float>(96, 1));
+      EXPECT_EQ(deal(c), 0) << k.what << " period " << period;
+      std::vector<float> want(96, 0);
+      for (const auto& w : k.want) want[w.first] = w.second;
+      expect_result(c, want, (std::string(k.what) + " period " + std::to_string(period)).c_str());
+      EXPECT_EQ(th::log_entries(),
+                (std::vector<std::string>{"Deal  600000", "记录时间》股票数据最后时间：" + k.last_bar}))
+          << k.what << " period " << period;
+    }
   }
 }
 
@@ -462,8 +486,7 @@ TEST_F(Trading, DealLateDealsOtherCodesAndLogLines) {
   EXPECT_EQ(th::log_entries(),
             (std::vector<std::string>{
                 "Deal  600000",
-                zone<std::string>("记录时间》股票数据最后时间：2024-01-08 08:00:00",
-                                  "记录时间》股票数据最后时间：2024-01-08 00:00:00"),
+                "记录时间》股票数据最后时间：2024-01-08 00:00:00",
                 "非相同商品: 6000001*", "日期格式错误: not a date,开多,9,9,600000"}));
 
   // From a start past the last bar no bar takes a deal before the last one.
