@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   th::reset_host_dir();
   th::make_dirs("userdata\\block");
   th::make_dirs("floor");
+  th::make_dirs("floor_unflushed");
   th::make_dirs("mt4");
   const std::string host = th::exe_folder();
   th::write_ini("[路径]\r\nMT4_PATH=" + host + "mt4\\\r\n");
@@ -156,7 +157,8 @@ int main(int argc, char** argv) {
         dll.call("_Save2Mt4@4", c.record());
       };
       auto work = [&](int i, bool flush) {
-        replace_plainly(host + "floor\\" + (flush ? "f" : "b") + codes[i] + ".HST", image, flush);
+        // Each in a folder of as many files as the history folder.
+        replace_plainly(host + (flush ? "floor\\" : "floor_unflushed\\") + codes[i] + ".HST", image, flush);
       };
       t.round({call, [&](int i) { work(i, true); }, [&](int i) { work(i, false); }});
     }
