@@ -8,6 +8,7 @@
 #include "cli/console.h"
 #include "cli/host_side.h"
 #include "cli/import_data.h"
+#include "cli/import_text.h"
 #include "cli/options.h"
 #include "cli/plot.h"
 #include "frame/file_dump.h"
@@ -92,11 +93,10 @@ bool check_call(const std::vector<std::string>& args, Checked* c, int* exit_code
     return refused(th::say(th::msg::kBadCode, error.c_str()));
   o.code = bare;
   std::string text;
-  if (!th::read_text_file(full_path(o.bars_path), &text, &error))
-    return refused(th::say(th::msg::kCannotOpen, o.bars_path.c_str()));
-  if (!th::parse_bars_csv(as_gbk(text), o.bars_path, o.sort, &c->table, &error) ||
-      !check_against_bars(o, c->table, &error))
-    return refused(error);
+  if (!read_user_text(o.bars_path, &text, &error)) return refused(error);
+  bool parsed = th::parse_bars_csv(text, o.bars_path, o.sort, &c->table, &error);
+  for (const std::string& n : c->table.notes) err(n + "\n");
+  if (!parsed || !check_against_bars(o, c->table, &error)) return refused(error);
   if (!o.args.empty() && o.args[0].is_series && !th::column_values(c->table, o.args[0].column, &c->series, &error))
     return refused(error);
   if (!o.plot_path.empty()) {

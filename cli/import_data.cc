@@ -1,151 +1,203 @@
 #include "cli/import_data.h"
 
-#include <cstring>
-#include <map>
+#include <utility>
 
 #include "cli/import_file.h"
-#include "frame/env.h"
+#include "frame/file_dump.h"
 #include "frame/paths.h"
-#include "frame/text.h"
 #include "host/csv_text.h"
+#include "host/messages.h"
 
 namespace cli {
 namespace {
+
+using th::say;
+namespace msg = th::msg;
 
 bool fail(std::string* error, const std::string& text) {
   *error = text;
   return false;
 }
 
-const std::vector<const char*> kDateNames = {"date", "日期", "time", "时间", "datetime", "trade_date", "交易日期"};
 const std::vector<const char*> kValueNames = {"value", "值", "数值"};
+
+struct Columns {
+  size_t count = 0;
+  int day = -1, date = -1, clock = -1, value = -1;
+  size_t first_row = 0;  // the first row that holds data
+};
+
+// The columns from the table's first row (a header, or date,value).
+bool take_columns(const th::TextTable& t, const std::string& path, Columns* c, std::string* error) {
+  const std::vector<std::string>& f = t.rows[0];
+  const std::string where = th::at_line(path, t.lines[0]);
+  c->count = f.size();
+  if (!f[0].empty() && f[0][0] >= '0' && f[0][0] <= '9') {
+    if (f.size() != 2) return fail(error, where + say(msg::kDateValueFields, static_cast<int>(f.size())));
+    c->date = 0;
+    c->value = 1;
+    return true;
+  }
+  c->first_row = 1;
+  c->day = th::find_column(f, {"day"});
+  c->date = th::find_column(f, th::date_column_names());
+  c->clock = th::find_column(f, th::clock_column_names());
+  // A lone time column holds the whole time; beside a date column, the clock.
+  if (c->date < 0) std::swap(c->date, c->clock);
+  c->value = th::find_column(f, kValueNames);
+  int when = c->day >= 0 ? c->day : c->date;
+  if (when < 0) return fail(error, where + th::text(msg::kNoDateColumn));
+  if (c->value < 0 && f.size() == 2) c->value = 1 - when;
+  if (c->value < 0) return fail(error, where + th::text(msg::kNoValueColumn));
+  return true;
+}
+
+// One data row; false with the message for a bad one. *empty: the value
+// cell is empty (and nothing else is wrong before it).
+bool read_row(const std::vector<std::string>& f, const std::string& where, const Columns& c, DataRow* row,
+              bool* empty, std::string* error) {
+  *empty = false;
+  if (f.size() != c.count)
+    return fail(error, where + say(msg::kFieldCount, static_cast<int>(c.count), static_cast<int>(f.size())));
+  if (c.date >= 0) {
+    bool clock;
+    std::string when;
+    th::DateStatus st = th::parse_row_time(f[c.date], c.clock >= 0 ? &f[c.clock] : nullptr, &row->time, &clock, &when);
+    if (st != th::DateStatus::kOk) return fail(error, where + th::date_problem(when, st));
+    row->day = vx::day_of(row->time);
+  }
+  if (c.day >= 0) {
+    long long day;
+    if (!th::parse_int(f[c.day], &day) || day % 86400 != 0)
+      return fail(error, where + say(msg::kNotWholeDay, f[c.day].c_str()));
+    if (c.date >= 0 && day != row->day)
+      return fail(error, where + say(msg::kDayIsNotDate, f[c.day].c_str(), f[c.date].c_str()));
+    row->day = static_cast<int32_t>(day);
+    if (c.date < 0) row->time = day;
+  }
+  if (th::parse_finite_float(f[c.value], &row->value)) return true;
+  *empty = f[c.value].empty();
+  return fail(error, where + say(*empty ? msg::kEmptyValue : msg::kNotFiniteValue, f[c.value].c_str()));
+}
 
 }  // namespace
 
 bool parse_data_rows(const std::string& text, const std::string& path, std::vector<DataRow>* rows,
-                     std::string* error) {
+                     std::string* error, DataRead* how) {
   rows->clear();
-  std::vector<std::string> lines = th::text_lines(text);
-  size_t columns = 0;
-  int day_col = -1, date_col = -1, value_col = -1;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const int line_no = static_cast<int>(k) + 1;
-    const std::string where = th::at_line(path, line_no);
-    if (th::blank_line(lines[k])) continue;
-    std::vector<std::string> f = th::split_csv_line(lines[k]);
-    if (columns == 0) {
-      columns = f.size();
-      bool header = f[0].empty() || f[0][0] < '0' || f[0][0] > '9';
-      if (!header) {
-        if (f.size() != 2) return fail(error, where + "expected date,value, found " + std::to_string(f.size()) + " fields");
-        date_col = 0;
-        value_col = 1;
-      } else {
-        day_col = th::find_column(f, {"day"});
-        date_col = th::find_column(f, kDateNames);
-        value_col = th::find_column(f, kValueNames);
-        int when = day_col >= 0 ? day_col : date_col;
-        if (when < 0) return fail(error, where + "the header names no date column (date, 日期, day)");
-        if (value_col < 0 && f.size() == 2) value_col = 1 - when;
-        if (value_col < 0) return fail(error, where + "the header names no value column (value, 值)");
-        continue;
-      }
+  DataRead none;
+  if (!how) how = &none;
+  th::TextTable t = th::read_table(text, path);
+  how->notes = t.notes;
+  how->skipped = 0;
+  if (t.rows.empty()) return fail(error, say(msg::kNoRows, path.c_str()));
+  th::resolve_index_column(&t, "date");
+  Columns c;
+  if (!take_columns(t, path, &c, error)) return false;
+  for (size_t k = c.first_row; k < t.rows.size(); ++k) {
+    DataRow row{0, 0, 0, t.lines[k]};
+    bool empty;
+    if (!read_row(t.rows[k], th::at_line(path, t.lines[k]), c, &row, &empty, error)) {
+      if (!(empty && how->skip_empty)) return false;
+      ++how->skipped;
+      continue;
     }
-    if (f.size() != columns)
-      return fail(error, where + "expected " + std::to_string(columns) + " fields, found " + std::to_string(f.size()));
-    DataRow row{0, 0, line_no};
-    if (date_col >= 0) {
-      int64_t t;
-      bool clock;
-      th::DateStatus st = th::parse_date_time(f[date_col], &t, &clock);
-      if (st != th::DateStatus::kOk) return fail(error, where + th::date_problem(f[date_col], st));
-      row.day = vx::day_of(t);
-    }
-    if (day_col >= 0) {
-      long long day;
-      if (!th::parse_int(f[day_col], &day) || day % 86400 != 0)
-        return fail(error, where + "the day '" + f[day_col] + "' is not a whole day in seconds (a multiple of 86400)");
-      if (date_col >= 0 && day != row.day)
-        return fail(error, where + "the day " + f[day_col] + " is not the date " + f[date_col]);
-      row.day = static_cast<int32_t>(day);
-    }
-    if (!th::parse_finite_float(f[value_col], &row.value))
-      return fail(error, where + "the value '" + f[value_col] + "' is not a finite number");
     rows->push_back(row);
   }
-  if (rows->empty()) return fail(error, path + ": no rows in the file");
+  if (rows->empty()) return fail(error, say(msg::kNoRows, path.c_str()));
   return true;
 }
 
-std::vector<vx::DataRecord> records_after_import(const std::vector<DataRow>& rows,
-                                                 const std::vector<vx::DataRecord>& kept, bool single) {
-  // Days in order; of the entries of one day the last wins: the rows in
-  // file order after the kept records.
-  std::map<int32_t, float> days;
-  for (const vx::DataRecord& r : kept) days[r.day] = r.value;
-  for (const DataRow& r : rows) days[r.day] = r.value;
-  std::vector<vx::DataRecord> out;
-  for (const auto& [day, value] : days) out.push_back(vx::DataRecord{day, value});
-  if (single && out.size() > 1) out.erase(out.begin(), out.end() - 1);
-  return out;
-}
-
 bool parse_security_code(const std::string& text, bool is_index, std::string* code, std::string* error) {
-  std::string c = text;
-  for (const char* p : {"SH", "SZ", "HK", "B$"}) {
-    if (c.size() > 2 && th::same_name(c.substr(0, 2), p)) {
-      std::string bare = c.substr(2);
-      const char* rule = vx::market_prefix(bare.c_str(), is_index, vx::PrefixForm::kFull);
-      if (!th::same_name(p, rule))
-        return fail(error, "the code " + text + ": by the host's market rule " + bare + " is " + rule + bare +
-                               (is_index ? " (as an index)" : "") + ", not " + p + bare);
-      c = bare;
-      break;
-    }
+  std::string prefix, c;
+  th::split_code_form(text, &prefix, &c);
+  const bool digits_only = !c.empty() && c.find_first_not_of("0123456789") == std::string::npos;
+  const bool host_code = c.size() >= 4 && c.size() <= 6 && c[0] >= '0' && c[0] <= '9' &&
+                         c.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+                             std::string::npos;
+  if (digits_only ? c.size() != 5 && c.size() != 6 : !host_code)
+    return fail(error, say(msg::kNotACode, text.c_str()));
+  if (!prefix.empty()) {
+    const char* rule = vx::market_prefix(c.c_str(), is_index, vx::PrefixForm::kFull);
+    if (prefix != rule)
+      return fail(error, say(msg::kPrefixNotTheRule, text.c_str(), c.c_str(), (rule + c).c_str(),
+                             is_index ? th::text(msg::kAsIndex) : "", (prefix + c).c_str()));
   }
-  if (c.empty() || c.size() > 16 || c.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string::npos)
-    return fail(error, "the code '" + text + "' is not a security code (letters and digits, such as 600000 or 00700)");
   *code = c;
   return true;
 }
 
+namespace {
+
+std::string day_text(int32_t day) { return vx::civil_text(day, false); }
+
+// The lines of a written import: what readdata will return, and what the
+// user should know about the rows.
+std::string summary(const vx::SeriesImportResult& r, size_t rows) {
+  const vx::SeriesPlan& p = r.plan;
+  std::string s = say(msg::kImported, static_cast<int>(rows), r.path.c_str(), static_cast<int>(p.records.size()));
+  if (p.kept) s += say(msg::kKeptFromFile, static_cast<int>(p.kept));
+  s += "\n";
+  if (!p.records.empty())
+    s += say(msg::kReaddataReturns, static_cast<int>(p.records.size()), day_text(p.records.front().day).c_str(),
+             day_text(p.records.back().day).c_str()) + "\n";
+  if (p.replaced) s += say(msg::kRowsReplaced, static_cast<int>(p.replaced)) + "\n";
+  if (p.cut) s += say(msg::kRowsCut, static_cast<int>(p.cut)) + "\n";
+  if (p.zeros) s += say(msg::kZerosShownAsNone, static_cast<int>(p.zeros)) + "\n";
+  // readdata cannot tell a file of exactly its limit from a longer one.
+  if (p.records.size() == vx::kMaxRecords)
+    s += say(msg::kAtReadLimit, static_cast<int>(vx::kMaxRecords), static_cast<int>(vx::kMaxRecords - 1)) + "\n";
+  return s;
+}
+
+}  // namespace
+
 ImportResult import_data(const DataImport& what, const std::vector<DataRow>& rows) {
-  ImportResult r;
-  char path[vx::kPathCap];
-  if (!vx::make_selfdata_fn(path, what.set, what.code.c_str(), what.is_index)) {
-    r.message = "the path of data set " + std::to_string(what.set) + " for " + what.code + " cannot be built (too long?)";
-    return r;
+  vx::SeriesImport in;
+  in.set = what.set;
+  in.code = what.code;
+  in.is_index = what.is_index;
+  in.merge = what.merge;
+  in.daily = what.daily;
+  in.last = what.last;
+  std::vector<vx::SeriesRow> series;
+  for (const DataRow& row : rows) series.push_back(vx::SeriesRow{row.time, row.value});
+  vx::SeriesImportResult r = vx::import_series(in, series);
+  ImportResult out;
+  out.path = r.path;
+  out.records = r.plan.records.size();
+  out.kept = r.plan.kept;
+  const int set = static_cast<int>(what.set), n = static_cast<int>(r.plan.records.size());
+  out.refused = true;
+  switch (r.outcome) {
+    case vx::SeriesOutcome::kWritten:
+      out.refused = false;
+      out.written = true;
+      out.summary = summary(r, rows.size());
+      break;
+    case vx::SeriesOutcome::kOneRecordSet:
+      out.message = say(msg::kOneRecordSet, set, n);
+      break;
+    case vx::SeriesOutcome::kIntradayRows:
+      out.message = say(msg::kIntradayRows, day_text(r.plan.crowded_day).c_str(), static_cast<int>(r.plan.crowded_rows));
+      break;
+    case vx::SeriesOutcome::kTooMany:
+      out.message = say(msg::kTooManyRecords, n, static_cast<int>(vx::kMaxRecords), static_cast<int>(vx::kMaxRecords));
+      break;
+    case vx::SeriesOutcome::kPathTooLong:
+      out.refused = false;
+      out.message = say(msg::kDataPathTooLong, set, what.code.c_str());
+      break;
+    case vx::SeriesOutcome::kFolderNotMade:
+      out.refused = false;
+      out.message = say(msg::kFolderNotMade, r.path.c_str());
+      break;
+    case vx::SeriesOutcome::kFileFailed:
+      out.refused = false;
+      out.message = update_problem(r.file_status, r.path);
+      break;
   }
-  r.path = path;
-  // When the data set folder cannot be made (its parent folder SelfData is
-  // missing) the builder leaves the folder alone in the buffer.
-  std::string file = std::string(vx::market_prefix(what.code.c_str(), what.is_index, vx::PrefixForm::kFull)) +
-                     what.code + ".dat";
-  if (r.path.size() <= file.size() || r.path.compare(r.path.size() - file.size(), file.size(), file) != 0 ||
-      r.path[r.path.size() - file.size() - 1] != '\\') {
-    r.message = "cannot make the data set folder " + r.path + " (is its parent folder missing?)";
-    return r;
-  }
-  std::vector<vx::DataRecord> recs;
-  UpdateStatus st = update_file(path, [&](bool, const std::string& old, std::string* updated) {
-    std::vector<vx::DataRecord> kept;
-    if (what.merge) kept = vx::decode_records(old.data(), old.size(), old.size());
-    recs = records_after_import(rows, kept, what.set <= 10);
-    updated->assign(recs.size() * vx::kRecordBytes, '\0');
-    for (size_t i = 0; i < recs.size(); ++i)
-      vx::encode_record(recs[i], reinterpret_cast<unsigned char*>(&(*updated)[i * vx::kRecordBytes]));
-  });
-  if (st != UpdateStatus::kWritten) {
-    r.message = update_problem(st, r.path);
-    return r;
-  }
-  r.written = true;
-  r.records = recs.size();
-  std::map<int32_t, bool> named;
-  for (const DataRow& row : rows) named[row.day] = true;
-  for (const vx::DataRecord& rec : recs)
-    if (!named.count(rec.day)) ++r.kept;
-  return r;
+  return out;
 }
 
 }  // namespace cli

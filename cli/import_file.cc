@@ -1,32 +1,15 @@
 #include "cli/import_file.h"
 
-#include "frame/file.h"
+#include "host/messages.h"
 
 namespace cli {
 
-UpdateStatus update_file(const char* path,
-                         const std::function<void(bool existed, const std::string& old, std::string* updated)>& change) {
-  vx::FileStatus st = vx::update_file(path, [&](const vx::FileView& view) {
-    std::string old, updated;
-    if (view.exists() && !view.read_all(&old)) return vx::FileEdit::unreadable();
-    change(view.exists(), old, &updated);
-    return vx::FileEdit::replace(std::move(updated));
-  });
-  switch (st) {
-    case vx::FileStatus::kDone: return UpdateStatus::kWritten;
-    case vx::FileStatus::kBusy: return UpdateStatus::kBusy;
-    case vx::FileStatus::kOpenFailed: return UpdateStatus::kReadFailed;
-    case vx::FileStatus::kWriteFailed: break;
-  }
-  return UpdateStatus::kWriteFailed;
-}
-
-std::string update_problem(UpdateStatus status, const std::string& path) {
+std::string update_problem(vx::FileStatus status, const std::string& path) {
   switch (status) {
-    case UpdateStatus::kBusy: return "another program kept " + path + " locked; nothing written";
-    case UpdateStatus::kReadFailed: return "cannot read " + path + "; nothing written";
-    case UpdateStatus::kWriteFailed: return "cannot write " + path + " (left as it was)";
-    case UpdateStatus::kWritten: break;
+    case vx::FileStatus::kBusy: return th::say(th::msg::kFileLocked, path.c_str());
+    case vx::FileStatus::kOpenFailed: return th::say(th::msg::kFileUnreadable, path.c_str());
+    case vx::FileStatus::kWriteFailed: return th::say(th::msg::kFileNotWritten, path.c_str());
+    case vx::FileStatus::kDone: break;
   }
   return "";
 }

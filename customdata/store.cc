@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "customdata/savedata0.h"
+#include "customdata/series_import.h"
 #include "frame/args.h"
 #include "frame/exchange_time.h"
 #include "frame/env.h"
@@ -18,8 +19,6 @@
 namespace vx {
 namespace {
 
-// Data sets up to this number keep a single record.
-constexpr int kLastSingleRecordSet = 10;
 
 constexpr char kInitFailed[] = "savedate 初始化文件失败：";
 constexpr char kOpenFailed[] = "savedate 打开历史文件失败：";
@@ -161,7 +160,7 @@ int savedata_impl(tagCALCINFO* ci) {
 
   int n = trunc_int(ci->param2[0]);
   char path[kPathCap];
-  bool built = make_selfdata_fn(path, n, code, ci->is_index != 0);
+  bool built = make_selfdata_fn(path, n, code, ci->is_index != 0) != SelfDataPath::kTooLong;
   if (!(ci->data[count - 1].close > 0)) {
     log_text2("savedata 收盘价<=0，文件=  ", path);
     return -1;
@@ -187,7 +186,7 @@ int savedata_impl(tagCALCINFO* ci) {
     log_text3(kInitFailed, code, path);
     return -1;
   }
-  if (!store_and_report(path, rec, n <= kLastSingleRecordSet, code)) return -1;
+  if (!store_and_report(path, rec, keeps_one_record(n), code)) return -1;
   ci->result[count - 1] = v;
   return count - 1;
 }
@@ -198,7 +197,7 @@ int store_named(const char* folder, long long time, const char* code, float valu
   // Folder and code come from the host's alert window: each must stay a
   // single name inside the custom data tree.
   if (!is_plain_name(folder) || !is_plain_name(code) ||
-      !make_selfdata_fn_by_name(path, folder, code, false)) {
+      make_selfdata_fn_by_name(path, folder, code, false) == SelfDataPath::kTooLong) {
     log_text3(kInitFailed, code, folder);
     return -1;
   }
@@ -224,7 +223,7 @@ int readdata_impl(tagCALCINFO* ci) {
 
   int n = trunc_int(ci->param2[0]);
   char path[kPathCap];
-  if (!make_selfdata_fn(path, n, ci->label, ci->is_index != 0)) return -1;
+  if (make_selfdata_fn(path, n, ci->label, ci->is_index != 0) == SelfDataPath::kTooLong) return -1;
   std::string raw;
   if (!read_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
   std::vector<DataRecord> recs = decode_records(raw.data(), raw.size(), kMaxRecords);
@@ -280,7 +279,7 @@ int saves_impl(tagCALCINFO* ci) {
     return -1;
   }
   char path[kPathCap];
-  bool built = make_selfdata_fn(path, trunc_int(ci->param2[0]), code, ci->is_index != 0);
+  bool built = make_selfdata_fn(path, trunc_int(ci->param2[0]), code, ci->is_index != 0) != SelfDataPath::kTooLong;
   const int count = ci->count;
   const int first = ci->param1_start;
   std::string content;

@@ -24,18 +24,18 @@ bool numbered_name(const Settings& s, const char* section, long long n, const ch
   return s.read_n(section, n, def, out, kPathCap);
 }
 
-bool finish_selfdata(char* buf, const char* data_root, const char* folder, const char* code,
-                     bool is_index) {
+SelfDataPath finish_selfdata(char* buf, const char* data_root, const char* folder, const char* code,
+                             bool is_index) {
   TextBuf path(buf, kPathCap);
   path.add(data_root).add("userdata\\SelfData\\").add(folder);
-  if (!path.ok()) return false;
+  if (!path.ok()) return SelfDataPath::kTooLong;
   Env::DirResult made = Env::Default()->CreateDir(buf);
   if (made == Env::DirResult::kMissingParent) {
     log_text2("make_selfdata_fn 建目录路径错误", buf);
-    return true;  // the folder path alone: the caller's open fails
+    return SelfDataPath::kFolderNotMade;  // the folder path alone: an open of it fails
   }
   path.add("\\").add(full_form_code(code, is_index).c_str()).add(".dat");
-  return path.ok();
+  return path.ok() ? SelfDataPath::kBuilt : SelfDataPath::kTooLong;
 }
 
 }  // namespace
@@ -61,19 +61,19 @@ bool block_path_by_name(char* buf, const char* block_name) {
   return TextBuf(buf, kPathCap).add(base).add("userdata\\block\\").add(name).add(".BLK").ok();
 }
 
-bool make_selfdata_fn(char* buf, long long n, const char* code, bool is_index) {
+SelfDataPath make_selfdata_fn(char* buf, long long n, const char* code, bool is_index) {
   char base[kPathCap], folder[kPathCap];
   buf[0] = '\0';
   Settings s = Settings::Current();
-  if (!root(s, ini::kDataRoot, base)) return false;
-  if (!numbered_name(s, ini::kDataNames, n, "DATA", "", folder)) return false;
+  if (!root(s, ini::kDataRoot, base)) return SelfDataPath::kTooLong;
+  if (!numbered_name(s, ini::kDataNames, n, "DATA", "", folder)) return SelfDataPath::kTooLong;
   return finish_selfdata(buf, base, folder, code, is_index);
 }
 
-bool make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index) {
+SelfDataPath make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index) {
   char base[kPathCap];
   buf[0] = '\0';
-  if (!root(Settings::Current(), ini::kDataRoot, base)) return false;
+  if (!root(Settings::Current(), ini::kDataRoot, base)) return SelfDataPath::kTooLong;
   return finish_selfdata(buf, base, folder, code, is_index);
 }
 
@@ -129,7 +129,7 @@ std::string exchange_form_code(const char* code) {
 }
 
 bool fb_state_path(char* buf, const char* code, bool is_index) {
-  return make_selfdata_fn_by_name(buf, "VORNEX_FB", code, is_index);
+  return make_selfdata_fn_by_name(buf, "VORNEX_FB", code, is_index) != SelfDataPath::kTooLong;
 }
 
 bool history_file_path(char* buf, const char* folder, const char* symbol, int minutes) {

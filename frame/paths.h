@@ -27,16 +27,24 @@ bool block_path_by_number(char* buf, long long n);
 // names from outside check them with is_plain_name first.
 bool block_path_by_name(char* buf, const char* name);
 
+// What make_selfdata_fn built.
+enum class SelfDataPath {
+  kBuilt,          // the data file's path
+  kTooLong,        // nothing: the path cannot be built whole (buffer empty)
+  kFolderNotMade,  // the data set folder alone: it could not be made for
+                   // want of its parent folder
+};
+
 // PATH + "userdata\SelfData\" + [自定义数据名] value for n (default "DATA" + n)
 // + "\" + market prefix (full form) + code + ".dat". The data set folder is
 // created when missing (one level). When it cannot be created because its
 // parent is missing, "make_selfdata_fn 建目录路径错误" and the folder are
-// logged and the buffer holds the folder path alone, so the caller's open
-// fails and the caller reports its own failure; the result is still true.
-bool make_selfdata_fn(char* buf, long long n, const char* code, bool is_index);
+// logged and the buffer holds the folder path alone (kFolderNotMade), so an
+// export's open of it fails and the export reports its own failure.
+SelfDataPath make_selfdata_fn(char* buf, long long n, const char* code, bool is_index);
 
 // The same with the data set folder given by name.
-bool make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index);
+SelfDataPath make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index);
 
 // DATA_PATH + [文件名] value for n (default n + ".dat"); no separator added.
 bool data_file_path(char* buf, long long n);

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "host/csv_text.h"
+#include "host/messages.h"
 
 namespace th {
 namespace {
@@ -12,20 +13,20 @@ enum Field { kTime, kOpen, kHigh, kLow, kClose, kVolume, kAmount, kFieldCount, k
 
 struct FieldNames {
   Field field;
-  const char* canonical;
+  Msg canonical;  // how messages name the field
   std::vector<const char*> names;
 };
 
 const std::vector<FieldNames>& field_names() {
   static const std::vector<FieldNames> kNames = {
-      {kTime, "date", {"date", "datetime", "trade_date", "日期", "交易日期", "日期时间"}},
-      {kClock, "time", {"time", "时间"}},
-      {kOpen, "open", {"open", "开盘", "开盘价", "今开"}},
-      {kHigh, "high", {"high", "最高", "最高价"}},
-      {kLow, "low", {"low", "最低", "最低价"}},
-      {kClose, "close", {"close", "收盘", "收盘价", "现价"}},
-      {kVolume, "volume", {"volume", "vol", "成交量"}},
-      {kAmount, "amount", {"amount", "turnover", "成交额", "成交金额", "金额"}},
+      {kTime, {"日期", "date"}, date_column_names()},
+      {kClock, {"时间", "time"}, clock_column_names()},
+      {kOpen, {"开盘价", "open"}, {"open", "开盘", "开盘价", "今开"}},
+      {kHigh, {"最高价", "high"}, {"high", "最高", "最高价"}},
+      {kLow, {"最低价", "low"}, {"low", "最低", "最低价"}},
+      {kClose, {"收盘价", "close"}, {"close", "收盘", "收盘价", "现价"}},
+      {kVolume, {"成交量", "volume"}, {"volume", "vol", "成交量"}},
+      {kAmount, {"成交额", "amount"}, {"amount", "turnover", "成交额", "成交金额", "金额"}},
   };
   return kNames;
 }
@@ -39,7 +40,7 @@ Field field_of(const std::string& name) {
 
 const char* canonical(Field f) {
   for (const FieldNames& n : field_names())
-    if (n.field == f) return n.canonical;
+    if (n.field == f) return text(n.canonical);
   return "?";
 }
 
@@ -64,14 +65,22 @@ bool fail(std::string* error, const std::string& text) {
   return false;
 }
 
+// A cell of a column read as a number: false, with the message naming the
+// line and column (an empty cell said as such).
+bool cell_number(const std::string& cell, const std::string& column, const std::string& where, float* out,
+                 std::string* error) {
+  if (parse_finite_float(cell, out)) return true;
+  if (cell.empty()) return fail(error, where + say(msg::kEmptyCell, column.c_str()));
+  return fail(error, where + say(msg::kNotANumber, column.c_str(), cell.c_str()));
+}
+
 bool map_header(const std::vector<std::string>& names, const std::string& where, Layout* lay,
                 std::string* error) {
   for (size_t i = 0; i < names.size(); ++i) {
     Field f = field_of(names[i]);
     if (f == kExtra) continue;
     if (lay->column[f] >= 0)
-      return fail(error, where + "the columns '" + names[lay->column[f]] + "' and '" + names[i] +
-                             "' both name the " + canonical(f));
+      return fail(error, where + say(msg::kBothName, names[lay->column[f]].c_str(), names[i].c_str(), canonical(f)));
     lay->column[f] = static_cast<int>(i);
   }
   // A lone "time" column holds the whole time; beside a date column, the clock.
@@ -82,113 +91,111 @@ bool map_header(const std::vector<std::string>& names, const std::string& where,
     for (const FieldNames& n : field_names())
       if (n.field == f || (f == kTime && n.field == kClock))
         for (const char* name : n.names) known += (known.empty() ? "" : ", ") + std::string(name);
-    return fail(error, where + "the header names no " + canonical(f) + " column (" + known + ")");
+    return fail(error, where + say(msg::kNoFieldColumn, canonical(f), known.c_str()));
   }
+  return true;
+}
+
+// The columns from the first row: a header (a first field that does not
+// begin with a digit), or the positional columns of a headerless file.
+// *data_from is the first row that holds a bar.
+bool take_columns(const TextTable& t, const std::string& path, Layout* lay, BarTable* table, size_t* data_from,
+                  std::string* error) {
+  const std::vector<std::string>& f = t.rows[0];
+  const std::string where = at_line(path, t.lines[0]);
+  if (f[0].empty() || f[0][0] < '0' || f[0][0] > '9') {
+    table->names = f;
+    *data_from = 1;
+    return map_header(f, where, lay, error);
+  }
+  if (f.size() < 5) return fail(error, where + say(msg::kHeaderlessShort, static_cast<int>(f.size())));
+  const char* kPositional[] = {"date", "open", "high", "low", "close", "volume", "amount"};
+  for (size_t i = 0; i < f.size(); ++i) {
+    table->names.push_back(i < 7 ? kPositional[i] : "col" + std::to_string(i + 1));
+    if (i < 7) lay->column[i] = static_cast<int>(i);
+  }
+  *data_from = 0;
+  return true;
+}
+
+// One row as a bar; *when is its time as written (date and clock joined).
+bool read_bar(const std::vector<std::string>& f, const std::string& where, const Layout& lay,
+              const BarTable& table, QuoteBar* b, std::string* when, bool* clock, std::string* error) {
+  if (f.size() != table.names.size())
+    return fail(error, where + say(msg::kFieldCount, static_cast<int>(table.names.size()), static_cast<int>(f.size())));
+  int64_t t = 0;
+  const int c = lay.column[kClock];
+  DateStatus st = parse_row_time(f[lay.column[kTime]], c >= 0 ? &f[c] : nullptr, &t, clock, when);
+  if (st != DateStatus::kOk) return fail(error, where + date_problem(*when, st));
+  *b = QuoteBar{};
+  b->time = static_cast<int32_t>(t);
+  for (Field fld : {kOpen, kHigh, kLow, kClose, kVolume, kAmount}) {
+    int col = lay.column[fld];
+    if (col >= 0 && !cell_number(f[col], table.names[col], where, &slot(*b, fld), error)) return false;
+  }
+  return true;
+}
+
+// Puts the rows in time order (when sort) and refuses a repeated time or,
+// without sort, a row out of order.
+bool order_rows(const std::vector<int64_t>& times, const std::vector<std::string>& time_texts, bool sort,
+                BarTable* table, std::string* error) {
+  std::vector<size_t> order(times.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (sort) std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
+  for (size_t i = 1; i < order.size(); ++i) {
+    size_t prev = order[i - 1], cur = order[i];
+    if (times[cur] > times[prev]) continue;
+    std::string where = at_line(table->path, table->lines[cur]);
+    if (times[cur] == times[prev])
+      return fail(error, where + say(msg::kTimeRepeats, time_texts[cur].c_str(), table->lines[prev]));
+    return fail(error, where + say(msg::kTimeOrder, time_texts[cur].c_str(), table->lines[prev],
+                                   time_texts[prev].c_str()));
+  }
+  if (!sort) return true;
+  BarTable sorted;
+  sorted.path = table->path;
+  sorted.names = table->names;
+  sorted.intraday = table->intraday;
+  sorted.notes = table->notes;
+  for (size_t i : order) {
+    sorted.bars.push_back(table->bars[i]);
+    sorted.lines.push_back(table->lines[i]);
+    sorted.rows.push_back(table->rows[i]);
+  }
+  *table = std::move(sorted);
   return true;
 }
 
 }  // namespace
 
-std::string bar_field_names() {
-  std::string out;
-  for (const FieldNames& f : field_names()) {
-    if (!out.empty()) out += "; ";
-    for (size_t i = 0; i < f.names.size(); ++i) out += (i ? ", " : "") + std::string(f.names[i]);
-  }
-  return out;
-}
-
 bool parse_bars_csv(const std::string& text, const std::string& path, bool sort, BarTable* table,
                     std::string* error) {
   *table = BarTable{};
   table->path = path;
+  TextTable t = read_table(text, path);
+  table->notes = t.notes;
+  if (t.rows.empty()) return fail(error, say(msg::kNoBarsInFile, path.c_str()));
+  resolve_index_column(&t, "date");
   Layout lay;
-  bool have_columns = false;
+  size_t first = 0;
+  if (!take_columns(t, path, &lay, table, &first, error)) return false;
   std::vector<int64_t> times;
   std::vector<std::string> time_texts;
-  std::vector<std::string> lines = text_lines(text);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const int line_no = static_cast<int>(k) + 1;
-    const std::string where = at_line(path, line_no);
-    if (blank_line(lines[k])) continue;
-    std::vector<std::string> f = split_csv_line(lines[k]);
-    if (!have_columns) {
-      have_columns = true;
-      bool header = f[0].empty() || f[0][0] < '0' || f[0][0] > '9';
-      if (header) {
-        table->names = f;
-        if (!map_header(f, where, &lay, error)) return false;
-        continue;
-      }
-      if (f.size() < 5)
-        return fail(error, where + "without a header a row holds date, open, high, low, close[, volume, "
-                                   "amount, ...]; this one has " + std::to_string(f.size()) + " fields");
-      const char* kPositional[] = {"date", "open", "high", "low", "close", "volume", "amount"};
-      for (size_t i = 0; i < f.size(); ++i) {
-        table->names.push_back(i < 7 ? kPositional[i] : "col" + std::to_string(i + 1));
-        if (i < 7) lay.column[i] = static_cast<int>(i);
-      }
-    }
-    if (f.size() != table->names.size())
-      return fail(error, where + "expected " + std::to_string(table->names.size()) + " fields, found " +
-                             std::to_string(f.size()));
-    std::string when = f[lay.column[kTime]];
-    int64_t t = 0;
+  for (size_t k = first; k < t.rows.size(); ++k) {
+    QuoteBar b;
+    std::string when;
     bool clock = false;
-    DateStatus st = parse_date_time(when, &t, &clock);
-    if (st == DateStatus::kOk && lay.column[kClock] >= 0) {
-      const std::string& c = f[lay.column[kClock]];
-      when += " " + c;
-      int64_t secs = 0;
-      st = clock ? DateStatus::kUnreadable : parse_clock(c, &secs);
-      if (st == DateStatus::kOk) st = parse_date_time(when, &t, &clock);
-    }
-    if (st != DateStatus::kOk) return fail(error, where + date_problem(when, st));
+    if (!read_bar(t.rows[k], at_line(path, t.lines[k]), lay, *table, &b, &when, &clock, error)) return false;
     if (clock) table->intraday = true;
-    QuoteBar b{};
-    b.time = static_cast<int32_t>(t);
-    for (Field fld : {kOpen, kHigh, kLow, kClose, kVolume, kAmount}) {
-      int col = lay.column[fld];
-      if (col < 0) continue;
-      if (!parse_finite_float(f[col], &slot(b, fld)))
-        return fail(error, where + "column " + table->names[col] + ": '" + f[col] + "' is not a number");
-    }
     table->bars.push_back(b);
-    table->lines.push_back(line_no);
-    table->rows.push_back(f);
-    times.push_back(t);
+    table->lines.push_back(t.lines[k]);
+    table->rows.push_back(t.rows[k]);
+    times.push_back(b.time);
     time_texts.push_back(when);
   }
-  if (table->bars.empty()) return fail(error, path + ": no bars in the file");
-
-  std::vector<size_t> order(times.size());
-  std::iota(order.begin(), order.end(), 0);
-  if (sort) {
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
-  }
-  for (size_t i = 1; i < order.size(); ++i) {
-    size_t prev = order[i - 1], cur = order[i];
-    if (times[cur] > times[prev]) continue;
-    std::string where = at_line(path, table->lines[cur]);
-    std::string other = "line " + std::to_string(table->lines[prev]);
-    if (times[cur] == times[prev])
-      return fail(error, where + "the time " + time_texts[cur] + " repeats " + other);
-    return fail(error, where + "the time " + time_texts[cur] + " comes before " + other + "'s " +
-                           time_texts[prev] + " (rows must be in time order; --sort sorts them)");
-  }
-  if (sort) {
-    BarTable sorted;
-    sorted.path = table->path;
-    sorted.names = table->names;
-    sorted.intraday = table->intraday;
-    for (size_t i : order) {
-      sorted.bars.push_back(table->bars[i]);
-      sorted.lines.push_back(table->lines[i]);
-      sorted.rows.push_back(table->rows[i]);
-    }
-    *table = std::move(sorted);
-  }
-  return true;
+  if (table->bars.empty()) return fail(error, say(msg::kNoBarsInFile, path.c_str()));
+  return order_rows(times, time_texts, sort, table, error);
 }
 
 bool column_values(const BarTable& table, const std::string& name, std::vector<float>* out,
@@ -198,9 +205,8 @@ bool column_values(const BarTable& table, const std::string& name, std::vector<f
     if (!same_name(table.names[col], name)) continue;
     for (size_t i = 0; i < table.rows.size(); ++i) {
       float v;
-      if (!parse_finite_float(table.rows[i][col], &v))
-        return fail(error, at_line(table.path, table.lines[i]) + "column " + table.names[col] + ": '" +
-                               table.rows[i][col] + "' is not a number");
+      if (!cell_number(table.rows[i][col], table.names[col], at_line(table.path, table.lines[i]), &v, error))
+        return false;
       out->push_back(v);
     }
     return true;
@@ -212,8 +218,7 @@ bool column_values(const BarTable& table, const std::string& name, std::vector<f
   }
   std::string names;
   for (const std::string& n : table.names) names += (names.empty() ? "" : ", ") + n;
-  return fail(error, "no column '" + name + "' in " + table.path + " (its columns: " + names +
-                         "; the bar fields open, high, low, close, volume and amount are always there)");
+  return fail(error, say(msg::kNoColumn, name.c_str(), table.path.c_str(), names.c_str()));
 }
 
 }  // namespace th

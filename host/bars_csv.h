@@ -1,5 +1,7 @@
 // Bars from a CSV file, checked row by row. The text is GBK (the caller
-// converts a UTF-8 file first).
+// converts a UTF-8 or UTF-16 file first). Fields are parted by commas, tabs
+// or semicolons, whichever the file uses; a title line before the table
+// and a footer after it are left out with a note (see read_table).
 //
 // A first line whose first field does not begin with a digit is the header:
 // it names the columns, in any order. Columns are the bar fields, known by
@@ -15,6 +17,9 @@
 //   amount  amount, turnover, 成交额, 成交金额, 金额   (likewise)
 // Without a header the columns are time, open, high, low, close, then
 // volume and amount when present, then further columns named col8, col9...
+// A first header name that is empty (the index column pandas writes) is the
+// time column when it holds dates, and is left out when it holds row
+// numbers.
 //
 // Times are the host's bar times (see parse_date_time): a date alone is a
 // whole day. Every row must have a real date or time within the host's
@@ -38,6 +43,7 @@ struct BarTable {
   std::vector<std::string> names;              // every column, as the header names it
   std::vector<std::vector<std::string>> rows;  // every bar's fields as written
   bool intraday = false;                       // some time carried a clock time
+  std::vector<std::string> notes;              // lines left out (title, footer), for the user
 };
 
 // False, with a message that names the file and line, for the first thing
@@ -49,11 +55,9 @@ bool parse_bars_csv(const std::string& text, const std::string& path, bool sort,
 // The values of the column named name: a column whose header name it is
 // (ASCII letters without case), else a bar field by any of its names.
 // False, with a message, when there is no such column or a value of it is
-// not a finite number (the message names the file and line).
+// not a finite number (the message names the file and line, and says when
+// the cell is empty).
 bool column_values(const BarTable& table, const std::string& name, std::vector<float>* out,
                    std::string* error);
-
-// The header names of the bar fields, one line: "open (开盘, ...), ...".
-std::string bar_field_names();
 
 }  // namespace th

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "frame/civil.h"
+#include "host/messages.h"
 
 namespace th {
 
@@ -14,7 +16,7 @@ bool read_text_file(const std::string& path, std::string* bytes, std::string* er
   bytes->clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    *error = path + ": cannot open the file";
+    *error = say(msg::kCannotOpen, path.c_str());
     return false;
   }
   char buf[65536];
@@ -22,8 +24,74 @@ bool read_text_file(const std::string& path, std::string* bytes, std::string* er
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
   bool ok = !std::ferror(f);
   std::fclose(f);
-  if (!ok) *error = path + ": cannot read the file";
+  if (!ok) *error = say(msg::kCannotRead, path.c_str());
   return ok;
+}
+
+TextKind text_kind(const std::string& b) {
+  if (b.compare(0, 2, "\xFF\xFE") == 0 || b.compare(0, 2, "\xFE\xFF") == 0) return TextKind::kUtf16;
+  if (b.compare(0, 4, "PK\x03\x04") == 0) {
+    // An Office Open XML workbook names its parts in the archive's first entries.
+    return b.find("xl/") != std::string::npos || b.find("[Content_Types].xml") != std::string::npos
+               ? TextKind::kWorkbook
+               : TextKind::kZip;
+  }
+  if (b.compare(0, 8, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) == 0) return TextKind::kWorkbook;
+  // Text has no zero bytes and no control bytes but tab, CR, LF, form feed
+  // and the Ctrl-Z some old programs end a file with.
+  for (unsigned char c : b)
+    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != 0x1A) return TextKind::kBinary;
+  return TextKind::kText;
+}
+
+namespace {
+
+void append_utf8(uint32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (cp >> 18));
+    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string utf16_to_utf8(const std::string& b) {
+  const bool big = b.compare(0, 2, "\xFE\xFF") == 0;
+  auto unit = [&](size_t i) {
+    unsigned char x = static_cast<unsigned char>(b[i]), y = static_cast<unsigned char>(b[i + 1]);
+    return static_cast<uint32_t>(big ? (x << 8) | y : (y << 8) | x);
+  };
+  std::string out = "\xEF\xBB\xBF";
+  for (size_t i = 2; i + 1 < b.size(); i += 2) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < b.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (u >= 0xD800 && u < 0xE000) {
+      u = 0xFFFD;
+    }
+    append_utf8(u, &out);
+  }
+  return out;
+}
+
+std::string not_text_advice(TextKind kind, const std::string& path) {
+  switch (kind) {
+    case TextKind::kWorkbook: return say(msg::kWorkbookFile, path.c_str());
+    case TextKind::kZip: return say(msg::kZipFile, path.c_str());
+    default: return say(msg::kBinaryFile, path.c_str());
+  }
 }
 
 std::vector<std::string> text_lines(const std::string& text) {
@@ -52,7 +120,7 @@ std::string trimmed(const std::string& s) {
 
 }  // namespace
 
-std::vector<std::string> split_csv_line(const std::string& line) {
+std::vector<std::string> split_csv_line(const std::string& line, char delimiter) {
   std::vector<std::string> out;
   size_t i = 0;
   while (true) {
@@ -72,20 +140,138 @@ std::vector<std::string> split_csv_line(const std::string& line) {
         }
         field += line[i++];
       }
-      // Whatever follows the closing quote up to the comma belongs to it.
-      size_t comma = line.find(',', i);
+      // Whatever follows the closing quote up to the delimiter belongs to it.
+      size_t comma = line.find(delimiter, i);
       field += trimmed(line.substr(i, comma == std::string::npos ? std::string::npos : comma - i));
       i = comma;
     } else {
-      size_t comma = line.find(',', i);
+      size_t comma = line.find(delimiter, i);
       field = trimmed(line.substr(i, comma == std::string::npos ? std::string::npos : comma - i));
       i = comma;
     }
     out.push_back(field);
     if (i == std::string::npos) break;
-    ++i;  // past the comma
+    ++i;  // past the delimiter
   }
   return out;
+}
+
+namespace {
+
+// Delimiters outside double quotes in a line.
+size_t count_outside_quotes(const std::string& line, char d) {
+  size_t n = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == d && !quoted) ++n;
+  }
+  return n;
+}
+
+bool begins_with_date(const std::string& field) {
+  int64_t t;
+  bool clock;
+  std::string first = field.substr(0, field.find(' '));
+  return parse_date_time(first, &t, &clock) != DateStatus::kUnreadable;
+}
+
+}  // namespace
+
+char detect_delimiter(const std::vector<std::string>& lines) {
+  const char kCandidates[] = {',', '\t', ';'};
+  size_t best_lines = 0;
+  char best = ',';
+  for (char d : kCandidates) {
+    size_t holding = 0, looked = 0;
+    for (size_t k = 0; k < lines.size() && looked < 20; ++k) {
+      if (blank_line(lines[k])) continue;
+      ++looked;
+      if (count_outside_quotes(lines[k], d) > 0) ++holding;
+    }
+    if (holding > best_lines) {
+      best_lines = holding;
+      best = d;
+    }
+  }
+  return best;
+}
+
+TextTable read_table(const std::string& text, const std::string& path) {
+  TextTable t;
+  std::vector<std::string> lines = text_lines(text);
+  t.delimiter = detect_delimiter(lines);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (blank_line(lines[k])) continue;
+    t.rows.push_back(split_csv_line(lines[k], t.delimiter));
+    t.lines.push_back(static_cast<int>(k) + 1);
+  }
+  // The width: the field count most rows have (the wider on a tie).
+  std::map<size_t, size_t> counts;
+  for (const auto& r : t.rows) ++counts[r.size()];
+  size_t width = 0, most = 0;
+  for (const auto& [n, c] : counts)
+    if (c >= most) most = c, width = n;
+  auto aside = [&](size_t i) { return width > 1 && t.rows[i].size() == 1 && !begins_with_date(t.rows[i][0]); };
+  size_t first = 0, end = t.rows.size();
+  while (first < end && aside(first)) ++first;
+  while (end > first && aside(end - 1)) --end;
+  auto note = [&](size_t i, const Msg& m) {
+    std::string line = lines[static_cast<size_t>(t.lines[i] - 1)];
+    t.notes.push_back(at_line(path, t.lines[i]) + say(m, line.c_str()));
+  };
+  for (size_t i = 0; i < first; ++i) note(i, msg::kTitleSkipped);
+  for (size_t i = end; i < t.rows.size(); ++i) note(i, msg::kFooterSkipped);
+  t.rows.erase(t.rows.begin() + static_cast<long>(end), t.rows.end());
+  t.lines.erase(t.lines.begin() + static_cast<long>(end), t.lines.end());
+  t.rows.erase(t.rows.begin(), t.rows.begin() + static_cast<long>(first));
+  t.lines.erase(t.lines.begin(), t.lines.begin() + static_cast<long>(first));
+  return t;
+}
+
+void resolve_index_column(TextTable* table, const char* date_name) {
+  std::vector<std::vector<std::string>>& rows = table->rows;
+  // pandas names an unnamed column "Unnamed: 0" when it reads a file back.
+  if (rows.size() < 2 || rows[0].size() < 2 || !(rows[0][0].empty() || rows[0][0].rfind("Unnamed: ", 0) == 0))
+    return;
+  bool dates = true, numbers = true;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const std::string& v = rows[i][0];
+    int64_t t;
+    bool clock;
+    long long n;
+    if (parse_date_time(v, &t, &clock) != DateStatus::kOk) dates = false;
+    if (!parse_int(v, &n)) numbers = false;
+  }
+  if (dates) {
+    rows[0][0] = date_name;
+  } else if (numbers) {
+    for (auto& r : rows)
+      if (!r.empty()) r.erase(r.begin());
+  }
+}
+
+void split_code_form(const std::string& text, std::string* prefix, std::string* bare) {
+  auto upper = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+  };
+  for (const char* p : {"SH", "SZ", "HK", "B$"}) {
+    const size_t n = text.size();
+    if (n > 2 && upper(text.substr(0, 2)) == p) {
+      *prefix = p;
+      *bare = text.substr(2);
+      return;
+    }
+    if (n > 3 && text[n - 3] == '.' && upper(text.substr(n - 2)) == p) {
+      *prefix = p;
+      *bare = text.substr(0, n - 3);
+      return;
+    }
+  }
+  prefix->clear();
+  *bare = text;
 }
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -130,12 +316,18 @@ int days_in_month(int y, int m) {
   return m == 2 && leap(y) ? 29 : kDays[m - 1];
 }
 
-// HH:MM or HH:MM:SS from s[*i] to the end of s.
+// HH:MM, HH:MM:SS or HHMM from s[*i] to the end of s.
 DateStatus clock_from(const std::string& s, size_t i, int64_t* seconds) {
   int h, mi, sec = 0;
-  if (!digits(s, &i, 1, 2, &h) || i >= s.size() || s[i] != ':') return DateStatus::kUnreadable;
-  ++i;
-  if (!digits(s, &i, 2, 2, &mi)) return DateStatus::kUnreadable;
+  if (s.size() - i == 4 && s.find_first_not_of("0123456789", i) == std::string::npos) {
+    digits(s, &i, 2, 2, &h);
+    digits(s, &i, 2, 2, &mi);
+  } else if (!digits(s, &i, 1, 2, &h) || i >= s.size() || s[i] != ':') {
+    return DateStatus::kUnreadable;
+  } else {
+    ++i;
+    if (!digits(s, &i, 2, 2, &mi)) return DateStatus::kUnreadable;
+  }
   if (i < s.size() && s[i] == ':') {
     ++i;
     if (!digits(s, &i, 2, 2, &sec)) return DateStatus::kUnreadable;
@@ -185,18 +377,36 @@ DateStatus parse_date_time(const std::string& text, int64_t* seconds, bool* has_
 
 DateStatus parse_clock(const std::string& text, int64_t* seconds) { return clock_from(text, 0, seconds); }
 
+const std::vector<const char*>& date_column_names() {
+  static const std::vector<const char*> kNames = {"date", "datetime", "trade_date", "日期", "交易日期", "日期时间"};
+  return kNames;
+}
+
+const std::vector<const char*>& clock_column_names() {
+  static const std::vector<const char*> kNames = {"time", "时间"};
+  return kNames;
+}
+
+DateStatus parse_row_time(const std::string& date, const std::string* clock, int64_t* seconds,
+                          bool* has_clock, std::string* when) {
+  *when = date;
+  DateStatus st = parse_date_time(date, seconds, has_clock);
+  if (st != DateStatus::kOk || !clock) return st;
+  *when += " " + *clock;
+  int64_t secs = 0;
+  st = *has_clock ? DateStatus::kUnreadable : parse_clock(*clock, &secs);
+  return st == DateStatus::kOk ? parse_date_time(*when, seconds, has_clock) : st;
+}
+
 std::string date_problem(const std::string& text, DateStatus status) {
   switch (status) {
-    case DateStatus::kImpossible:
-      return "'" + text + "' is no such day or time of day";
-    case DateStatus::kOutOfRange:
-      return "'" + text + "' lies outside the host's times (1901-12-13 20:45:52 to 2038-01-19 03:14:07)";
+    case DateStatus::kImpossible: return say(msg::kNoSuchDay, text.c_str());
+    case DateStatus::kOutOfRange: return say(msg::kDateOutOfRange, text.c_str());
     case DateStatus::kUnreadable:
     case DateStatus::kOk:
       break;
   }
-  return "cannot read the date '" + text +
-         "' (accepted: YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD, optionally followed by HH:MM or HH:MM:SS)";
+  return say(msg::kUnreadableDate, text.c_str());
 }
 
 bool parse_finite_float(const std::string& text, float* out) {

@@ -108,12 +108,13 @@ inline constexpr Msg kUsage{
     "  import data 数据集号 文件.csv --code 代码\n"
     "                   把“日期,值”各行（或 dump --csv 的输出）做成该数据集该股票的\n"
     "                   自定义数据文件，和 savedata 存的一样；--index 表示指数，--merge\n"
-    "                   保留文件里 CSV 没提到的日子\n"
+    "                   保留文件里 CSV 没提到的日子；数据集存不下全部数据时拒绝并说明\n"
+    "                   --last N、--daily last|mean（vxhost import data --help）\n"
     "  import block 板块号|板块名 文件\n"
     "                   把文件里的代码（每行一个：600000、00700、SH600000；或 dump --csv\n"
     "                   的输出）按顺序加入板块；--replace 先清空板块\n"
     "                   有一行不对就什么也不写。退出码 0；2 命令行有误或文件读不了；\n"
-    "                   3 有坏行；4 文件写不成\n"
+    "                   3 有坏行或数据集存不下；4 文件写不成\n"
     "\n"
     "每个命令都可用的选项：\n"
     "  --host-dir 文件夹  把这个文件夹当作主程序文件夹（插件在这里找主程序的文件，\n"
@@ -181,14 +182,17 @@ inline constexpr Msg kUsage{
     "                   make the custom data file of data set SET for CODE from\n"
     "                   date,value rows (or dump --csv output), as savedata would\n"
     "                   leave it; --index for an index, --merge keeps the days of\n"
-    "                   the file that the CSV does not name\n"
+    "                   the file that the CSV does not name; refused, naming\n"
+    "                   --last N and --daily last|mean, when the data set would\n"
+    "                   not keep every row (vxhost import data --help)\n"
     "  import block N|NAME FILE\n"
     "                   add the codes of FILE (one a line: 600000, 00700, SH600000;\n"
     "                   or dump --csv output) to block number N or block NAME, in\n"
     "                   file order; --replace starts from an empty block\n"
     "                   Imports change nothing when any line is bad. Exit 0, 2 for\n"
     "                   a mistake on the command line or an unreadable file, 3 for\n"
-    "                   a bad line, 4 when the file could not be written\n"
+    "                   a bad line or data the set would not keep, 4 when the file\n"
+    "                   could not be written\n"
     "\n"
     "Options of every command:\n"
     "  --host-dir DIR   use DIR as the host folder (the folder the libraries see as\n"
@@ -273,6 +277,211 @@ inline constexpr Msg kDumpDamaged{"文件损坏：从第 %d 字节起无法解�
 inline constexpr Msg kDumpNoDecoder{"这种文件没有解读方法", "no decoder for this kind of file"};
 
 // ---- bar files and imports ----
+
+// Reading the files the user gives (host/csv_text).
+inline constexpr Msg kCannotRead{"%s：读文件出错", "%s: cannot read the file"};
+inline constexpr Msg kWorkbookFile{
+    "%s：这是 Excel 文件，不是 CSV。请在 Excel 里用“文件 > 另存为”，保存类型选“CSV (逗号分隔)”，再用存出的文件",
+    "%s: this is an Excel workbook, not a CSV file; in Excel use File > Save As with the type \"CSV (Comma "
+    "delimited)\" and give the saved file"};
+inline constexpr Msg kZipFile{"%s：这是 zip 压缩包，请先解压，再给出里面的 CSV 或文本文件",
+                              "%s: this is a zip archive; unpack it and give the CSV or text file inside"};
+inline constexpr Msg kBinaryFile{
+    "%s：这不是文本文件（含有二进制字节）。请从软件里导出为 CSV 或文本文件（.csv、.txt）再用",
+    "%s: this is not a text file (it holds binary bytes); export it as a CSV or text file (.csv, .txt) first"};
+inline constexpr Msg kTitleSkipped{"注意：标题行已跳过：%s", "note: title line skipped: %s"};
+inline constexpr Msg kFooterSkipped{"注意：文件末尾的说明行已跳过：%s", "note: footer line skipped: %s"};
+inline constexpr Msg kNoSuchDay{"'%s' 不是存在的日期或时刻", "'%s' is no such day or time of day"};
+inline constexpr Msg kDateOutOfRange{
+    "'%s' 超出主程序的时间范围（1901-12-13 20:45:52 到 2038-01-19 03:14:07）",
+    "'%s' lies outside the host's times (1901-12-13 20:45:52 to 2038-01-19 03:14:07)"};
+inline constexpr Msg kUnreadableDate{
+    "认不出日期 '%s'（可用的写法：YYYY-MM-DD、YYYY/MM/DD 或 YYYYMMDD，后面可以跟 HH:MM、HH:MM:SS 或 HHMM）",
+    "cannot read the date '%s' (accepted: YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD, optionally followed by HH:MM, "
+    "HH:MM:SS or HHMM)"};
+
+// Bar files (host/bars_csv).
+inline constexpr Msg kBothName{"列 '%s' 和 '%s' 都是%s", "the columns '%s' and '%s' both name the %s"};
+inline constexpr Msg kNoFieldColumn{"列名行里没有%s列（%s）", "the header names no %s column (%s)"};
+inline constexpr Msg kHeaderlessShort{
+    "没有列名行时每行是 日期,开盘,最高,最低,收盘[,成交量,成交额,...]；这一行只有 %d 格",
+    "without a header a row holds date, open, high, low, close[, volume, amount, ...]; this one has %d fields"};
+inline constexpr Msg kFieldCount{"应有 %d 格，这一行有 %d 格", "expected %d fields, found %d"};
+inline constexpr Msg kNotANumber{"%s 列：'%s' 不是数字", "column %s: '%s' is not a number"};
+inline constexpr Msg kEmptyCell{"%s 列是空格子", "column %s: the cell is empty"};
+inline constexpr Msg kTimeRepeats{"时间 %s 与第 %d 行重复", "the time %s repeats line %d"};
+inline constexpr Msg kTimeOrder{"时间 %s 早于第 %d 行的 %s（各行要按时间从早到晚排列；加 --sort 自动排序）",
+                                "the time %s comes before line %d's %s (rows must be in time order; --sort sorts them)"};
+inline constexpr Msg kNoBarsInFile{"%s：文件里没有K线", "%s: no bars in the file"};
+inline constexpr Msg kNoColumn{"没有列 '%s'：%s 的列是 %s（K线字段 open、high、low、close、volume、amount 总是有）",
+                               "no column '%s' in %s (its columns: %s; the bar fields open, high, low, close, volume "
+                               "and amount are always there)"};
+
+// import data (cli/import_data, cli/import_command).
+inline constexpr Msg kDateValueFields{"没有列名行时每行是 日期,值；这一行有 %d 格", "expected date,value, found %d fields"};
+inline constexpr Msg kNoDateColumn{"列名行里没有日期列（date、日期、day）", "the header names no date column (date, 日期, day)"};
+inline constexpr Msg kNoValueColumn{"列名行里没有值列（value、值）；只有两列时另一列就是值",
+                                    "the header names no value column (value, 值); with two columns the other one is the value"};
+inline constexpr Msg kNotWholeDay{"day 列的 '%s' 不是整天的秒数（86400 的整数倍）",
+                                  "the day '%s' is not a whole day in seconds (a multiple of 86400)"};
+inline constexpr Msg kDayIsNotDate{"day %s 和日期 %s 不是同一天", "the day %s is not the date %s"};
+inline constexpr Msg kNotFiniteValue{"值 '%s' 不是有限的数", "the value '%s' is not a finite number"};
+inline constexpr Msg kEmptyValue{"值是空格子（加 --skip-empty 跳过值为空的行）",
+                                 "the value '%s' is an empty cell (--skip-empty leaves such rows out)"};
+inline constexpr Msg kNoRows{"%s：文件里没有数据行", "%s: no rows in the file"};
+inline constexpr Msg kEmptySkipped{"注意：%d 行的值是空格子，已跳过（--skip-empty）",
+                                   "note: %d rows with an empty value left out (--skip-empty)"};
+inline constexpr Msg kNotACode{"'%s' 不是证券代码（例如 600000、00700、SH600000 或 600000.SH）",
+                               "'%s' is not a security code (such as 600000, 00700, SH600000 or 600000.SH)"};
+inline constexpr Msg kPrefixNotTheRule{"代码 %s：按主程序的市场规则 %s 是 %s%s，不是 %s",
+                                       "the code %s: by the host's market rule %s is %s%s, not %s"};
+inline constexpr Msg kAsIndex{"（作为指数）", " (as an index)"};
+inline constexpr Msg kImported{"已把 %d 行导入 %s：%d 条记录", "imported %d rows into %s: %d records"};
+inline constexpr Msg kKeptFromFile{"，其中 %d 条是文件原有的", ", %d of them kept from the file"};
+inline constexpr Msg kReaddataReturns{"readdata 将读回 %d 条：%s 到 %s", "readdata will return %d records: %s to %s"};
+inline constexpr Msg kRowsReplaced{"注意：%d 行和后面同一天（或同一时刻）的行重复，保留了后面的",
+                                   "note: %d rows were replaced by a later row of the same day (or time)"};
+inline constexpr Msg kRowsCut{"注意：按 --last 去掉了最早的 %d 条", "note: --last left out the oldest %d records"};
+inline constexpr Msg kZerosShownAsNone{"注意：%d 条的值是 0，readdata 把 0 当作没有数据，图上这些天是空的",
+                                       "note: %d records hold 0, which readdata shows as no value"};
+inline constexpr Msg kAtReadLimit{
+    "注意：正好 %d 条时 readdata 每次都会在日志里写一行“数据太多”（数据照常读回）；用 --last %d 可以避免",
+    "note: with exactly %d records readdata logs its \"too much data\" line at every call (and reads them all); "
+    "--last %d avoids it"};
+inline constexpr Msg kOneRecordSet{
+    "数据集 %d 只保存一条记录（数据集 10 及以下，savedata 每次重写），这次导入有 %d 条；"
+    "请用 11 以上的数据集号，或加 --last 1 只导入最新一条。什么也没写",
+    "data set %d keeps one record (sets 10 and below; savedata makes the file afresh each time), and the import "
+    "holds %d; use a set above 10, or --last 1 to import the newest only. Nothing written"};
+inline constexpr Msg kIntradayRows{
+    "%s 这一天有 %d 行（分钟数据），数据集一天只保存一条记录；"
+    "加 --daily last（每天取最后一行）或 --daily mean（每天取平均值）折成一天一条。什么也没写",
+    "the day %s has %d rows (intraday rows), and a data set keeps one record a day; --daily last (the day's last "
+    "row) or --daily mean (the day's mean) folds them. Nothing written"};
+inline constexpr Msg kTooManyRecords{
+    "导入后有 %d 条记录，readdata 只读前 %d 条，之后的日子在图上会是 0；"
+    "加 --last %d 只保留最新的这么多条（或更少）。什么也没写",
+    "the import makes %d records, and readdata reads the first %d only: later days would show 0; --last %d keeps "
+    "the newest that many (or fewer). Nothing written"};
+inline constexpr Msg kDataPathTooLong{"数据集 %d 里 %s 的文件路径太长，无法建立",
+                                      "the path of data set %d for %s cannot be built (too long?)"};
+inline constexpr Msg kFolderNotMade{"建不了数据集文件夹 %s（它的上一级文件夹不存在？）",
+                                    "cannot make the data set folder %s (is its parent folder missing?)"};
+inline constexpr Msg kFileLocked{"另一个程序一直锁着 %s；什么也没写", "another program kept %s locked; nothing written"};
+inline constexpr Msg kFileUnreadable{"读不了 %s；什么也没写", "cannot read %s; nothing written"};
+inline constexpr Msg kFileNotWritten{"写不成 %s（文件保持原样）", "cannot write %s (left as it was)"};
+
+// import block (cli/import_block, cli/import_command).
+inline constexpr Msg kNoSuchField{"这一行没有第 %d 格", "the line has no field %d"};
+inline constexpr Msg kNotAListCode{
+    "'%s' 不是证券代码（六位代码 600000、五位港股代码 00700，或带 SH、SZ、HK：SH600000、600000.SH）",
+    "'%s' is not a security code (six digits 600000, five digits for Hong Kong 00700, or with SH, SZ or HK: "
+    "SH600000, 600000.SH)"};
+inline constexpr Msg kBadReserved{"reserved 列的 '%s' 不是整数", "the reserved field '%s' is not a whole number"};
+inline constexpr Msg kNoCodes{"%s：文件里没有代码", "%s: no codes in the file"};
+inline constexpr Msg kNotABlock{"'%s' 既不是板块号也不是板块名（普通的文件名）",
+                                "'%s' is neither a block number nor a block name (a plain file name)"};
+inline constexpr Msg kBlockPathTooLong{"板块 %s 的文件路径太长，无法建立", "the path of block %s cannot be built (too long?)"};
+inline constexpr Msg kBlockImported{"板块 %s：新加 %d 个代码，%d 个已经在里面；现在共 %d 个",
+                                    "block %s: %d codes added, %d already listed; %d entries now"};
+
+// The import command line (cli/import_command).
+inline constexpr Msg kNothingWritten{"；什么也没写", "; nothing written"};
+inline constexpr Msg kCodeNeedsValue{"--code 后面要写证券代码", "--code needs a security code"};
+inline constexpr Msg kLastNeedsValue{"--last 后面要写大于 0 的条数", "--last needs a number of records above 0"};
+inline constexpr Msg kDailyNeedsValue{"--daily 后面要写 last 或 mean", "--daily needs last or mean"};
+inline constexpr Msg kUnknownImportOption{"没有选项 %s（vxhost %s --help 列出所有选项）",
+                                          "unknown option %s (vxhost %s --help lists the options)"};
+inline constexpr Msg kImportDataWords{"要写数据集号和 CSV 文件：import data 数据集号 文件.csv --code 代码",
+                                      "give a data set number and a CSV file: import data SET FILE.csv --code CODE"};
+inline constexpr Msg kSetNotANumber{"数据集号 '%s' 不是整数", "the data set '%s' is not a whole number"};
+inline constexpr Msg kGiveCode{"用 --code 代码 指明股票", "give the security with --code CODE"};
+inline constexpr Msg kImportBlockWords{"要写板块和文件：import block 板块号|板块名 文件",
+                                       "give a block and a file: import block N|NAME FILE"};
+inline constexpr Msg kImportHelp{
+    "用法：vxhost import data 数据集号 文件.csv --code 代码 [选项]\n"
+    "      vxhost import block 板块号|板块名 文件 [--replace]\n"
+    "\n"
+    "把外面的数据导入成插件的文件：import data 把“日期,值”的序列变成数据集的自定义数据文件\n"
+    "（公式里用 readdata 读回），import block 把代码清单加入板块（自选股）。\n"
+    "vxhost import data --help 和 vxhost import block --help 说明各自的选项。\n"
+    "退出码：0 成功；2 命令行有误或文件读不了；3 文件有坏行，或数据集存不下全部数据，什么也没写；\n"
+    "4 文件写不成，原样保留。\n",
+    "usage: vxhost import data SET FILE.csv --code CODE [options]\n"
+    "       vxhost import block N|NAME FILE [--replace]\n"
+    "\n"
+    "Brings outside data in as the libraries' files: import data makes a date,value\n"
+    "series the custom data file of a data set (read back by readdata in a formula),\n"
+    "import block adds a list of codes to a block (a watch list).\n"
+    "vxhost import data --help and vxhost import block --help explain their options.\n"
+    "Exit codes: 0 done; 2 a mistake on the command line or a file that cannot be\n"
+    "read; 3 a bad line in the file, or data the data set would not keep whole:\n"
+    "nothing written; 4 the file could not be written, left as it was.\n"};
+inline constexpr Msg kImportDataHelp{
+    "用法：vxhost import data 数据集号 文件.csv --code 代码 [选项]\n"
+    "\n"
+    "把文件里的“日期,值”行变成数据集的自定义数据文件，和按日期顺序每天调用一次 savedata 的结果一样；\n"
+    "成功时说明 readdata 将读回多少条、从哪天到哪天。文件可以是 GBK、UTF-8 或 UTF-16（Unicode 文本），\n"
+    "用逗号、制表符或分号分隔；开头的标题行、末尾的“数据来源”之类的说明行会跳过并提示。\n"
+    "列名行可用 date/日期 和 value/值；pandas 存的没有名字的索引列：是日期就当日期列，是行号就不管。\n"
+    "也可以直接导入 vxhost dump --csv 输出的数据文件 CSV。\n"
+    "\n"
+    "  --code 代码      股票代码：600000、SH600000、sh600000 或 600000.SH（前缀要符合主程序的市场规则）\n"
+    "  --index          代码是指数\n"
+    "  --merge          保留文件里这次没有提到的日子（不加时整个文件换成这次的内容）\n"
+    "  --last N         只保留最新的 N 条（数据集 10 及以下只存一条：--last 1；readdata 只读前 4000 条）\n"
+    "  --daily last     分钟数据折成一天一条：取每天最后一行\n"
+    "  --daily mean     分钟数据折成一天一条：取每天的平均值\n"
+    "  --skip-empty     跳过值为空的行（例如 pandas 滚动均值开头的空格子）\n"
+    "\n"
+    "数据集存不下全部数据时（数据集 10 及以下只存一条、一天只存一条、readdata 只读 4000 条）\n"
+    "不写任何东西，说明原因和上面的办法，退出码 3。\n",
+    "usage: vxhost import data SET FILE.csv --code CODE [options]\n"
+    "\n"
+    "Makes the date,value rows of the file the custom data file of data set SET,\n"
+    "exactly as savedata leaves it after one call per day in date order, and says\n"
+    "what readdata will return (records, first and last day). The file may be GBK,\n"
+    "UTF-8 or UTF-16 (\"Unicode text\"), parted by commas, tabs or semicolons; a\n"
+    "title line before the table and a footer such as 数据来源:... are left out with\n"
+    "a note. A header may name date/日期 and value/值; an unnamed pandas index\n"
+    "column is the date column when it holds dates and is left out when it holds\n"
+    "row numbers. The CSV of vxhost dump --csv for a data file imports as well.\n"
+    "\n"
+    "  --code CODE      the security: 600000, SH600000, sh600000 or 600000.SH (a\n"
+    "                   prefix must be the one the host's market rule gives)\n"
+    "  --index          the code is an index\n"
+    "  --merge          keep the days of the file the rows do not name (without it\n"
+    "                   the file becomes the rows)\n"
+    "  --last N         keep only the newest N records (sets 10 and below keep one:\n"
+    "                   --last 1; readdata reads the first 4000)\n"
+    "  --daily last     fold intraday rows to one a day: the day's last row\n"
+    "  --daily mean     fold intraday rows to one a day: the day's mean\n"
+    "  --skip-empty     leave out rows whose value is empty (the first cells of a\n"
+    "                   pandas rolling mean)\n"
+    "\n"
+    "When the data set would not keep every row (sets 10 and below keep one record,\n"
+    "any set one record a day, readdata reads 4000), nothing is written: the\n"
+    "message says why and which option helps, exit code 3.\n"};
+inline constexpr Msg kImportBlockHelp{
+    "用法：vxhost import block 板块号|板块名 文件 [--replace]\n"
+    "\n"
+    "把文件里的代码按顺序加在板块末尾，已经在板块里的、重复的只算一次。每行一个代码：\n"
+    "600000、00700（港股）、SH600000、sh600000 或 600000.SH；代码后面隔空格或制表符的名称不管。\n"
+    "有“代码”（code、证券代码、股票代码）列名行时取那一列；vxhost dump --csv 输出的板块 CSV 也能导入。\n"
+    "文件可以是 GBK、UTF-8 或 UTF-16，用逗号、制表符或分号分隔。板块号的文件名按 VORNEX.ini 的 [板块名]。\n"
+    "\n"
+    "  --replace        先清空板块再加\n",
+    "usage: vxhost import block N|NAME FILE [--replace]\n"
+    "\n"
+    "Adds the codes of the file at the end of block number N or block NAME, in file\n"
+    "order, each listed once. One code a line: 600000, 00700 (Hong Kong),\n"
+    "SH600000, sh600000 or 600000.SH; a name after a space or tab is ignored. A\n"
+    "header naming a code column (code, 代码, 证券代码, 股票代码) picks that column;\n"
+    "the CSV of vxhost dump --csv for a block imports as well. The file may be GBK,\n"
+    "UTF-8 or UTF-16, parted by commas, tabs or semicolons. A block number's file\n"
+    "name follows [板块名] of VORNEX.ini.\n"
+    "\n"
+    "  --replace        empty the block first\n"};
 
 }  // namespace msg
 }  // namespace th

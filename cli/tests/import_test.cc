@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <iterator>
 #include <fstream>
 #include <string>
@@ -16,10 +17,12 @@
 #include "cli/import_block.h"
 #include "cli/import_data.h"
 #include "customdata/store.h"
+#include "frame/file_dump.h"
 #include "frame/paths.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 #include "host/call.h"
+#include "host/messages.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ constexpr int32_t kJan2 = 1704153600;
 class Import : public ::testing::Test {
  protected:
   void SetUp() override {
+    th::set_lang(th::Lang::kEnglish);  // the cases check the English texts
     root_ = fs::absolute("import-root").string();
     fs::remove_all(root_);
     fs::create_directories(root_ + "/host/userdata/SelfData");
@@ -57,11 +61,12 @@ class Import : public ::testing::Test {
     EXPECT_TRUE(cli::parse_code_rows(text, "list.txt", &out, &error)) << error;
     return out;
   }
-  cli::ImportResult import_data(long long set, const std::string& csv, bool merge = false) {
+  cli::ImportResult import_data(long long set, const std::string& csv, bool merge = false, size_t last = 0) {
     cli::DataImport what;
     what.set = set;
     what.code = "600000";
     what.merge = merge;
+    what.last = last;
     return cli::import_data(what, rows(csv));
   }
   // savedata on daily bars, once for the day of each bar.
@@ -93,6 +98,13 @@ TEST_F(Import, DataRowsInEveryFormTheFileMayTake) {
       {"dump --csv output", "index,day,date,value\n1,1704153600,2024-01-02,9.95\n2,1704240000,2024-01-03,0\n",
        {{kJan2, 9.95f}, {kJan2 + 86400, 0}}},
       {"a day column alone", "day,value\n1704153600,4\n", {{kJan2, 4}}},
+      {"pandas, dates in the unnamed index", ",ma5\n2024-01-02,1.5\n", {{kJan2, 1.5f}}},
+      {"pandas, row numbers in the unnamed index", ",日期,ma5\n0,2024-01-02,1.5\n1,2024-01-03,2\n",
+       {{kJan2, 1.5f}, {kJan2 + 86400, 2}}},
+      {"pandas, the index as pandas names it read back", "Unnamed: 0,date,ma5\n0,2024-01-02,1.5\n", {{kJan2, 1.5f}}},
+      {"tabs, a title and a footer", "600000 浦发银行 自编指标\n日期\t值\n2024/01/02\t3\n数据来源:自编\n", {{kJan2, 3}}},
+      {"semicolons", "date;value\n2024-01-02;4\n", {{kJan2, 4}}},
+      {"a date and an HHMM clock column", "日期,时间,值\n2024-01-02,1500,5\n", {{kJan2, 5}}},
   };
   for (const Case& c : cases) {
     std::vector<cli::DataRow> got = rows(c.csv);
@@ -132,6 +144,94 @@ TEST_F(Import, EveryBadDataLineIsRefusedWithItsLine) {
   }
 }
 
+TEST_F(Import, EmptyValuesAreLeftOutOnlyWhenAsked) {
+  const std::string csv = ",ma5\n2024-01-02,\n2024-01-03,\n2024-01-04,1.5\n";
+  std::vector<cli::DataRow> got;
+  std::string error;
+  EXPECT_FALSE(cli::parse_data_rows(csv, "in.csv", &got, &error));
+  EXPECT_TRUE(has(error, "in.csv:2:") && has(error, "--skip-empty")) << error;
+  cli::DataRead how;
+  how.skip_empty = true;
+  ASSERT_TRUE(cli::parse_data_rows(csv, "in.csv", &got, &error, &how)) << error;
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].day, kJan2 + 2 * 86400);
+  EXPECT_EQ(how.skipped, 2u);
+  // Only an empty value: a bad one is still refused.
+  EXPECT_FALSE(cli::parse_data_rows("date,value\n2024-01-02,\n2024-01-03,x\n", "in.csv", &got, &error, &how));
+  EXPECT_TRUE(has(error, "in.csv:3: the value 'x'")) << error;
+}
+
+TEST_F(Import, WhatTheDataSetWouldNotKeepIsRefusedWithTheWayOut) {
+  std::string days_4001 = "date,value\n";
+  for (int i = 0; i < 4001; ++i) days_4001 += vx::civil_text(kJan2 + int64_t{i} * 86400, false) + ",1\n";
+  const std::string minutes = "date,value\n2024-01-02 09:31,1\n2024-01-02 09:32,2\n2024-01-02 15:00,6\n2024-01-03 09:31,4\n";
+  struct Case {
+    const char* what;
+    long long set;
+    std::string csv;
+    std::string says;
+  } cases[] = {
+      {"a set that keeps one record", 5, "date,value\n2024-01-02,1\n2024-01-03,2\n", "data set 5 keeps one record"},
+      {"intraday rows", 12, minutes, "the day 2024-01-02 has 3 rows"},
+      {"more than readdata reads", 12, days_4001, "--last 4000"},
+  };
+  for (const Case& c : cases) {
+    cli::ImportResult r = import_data(c.set, c.csv);
+    EXPECT_FALSE(r.written) << c.what;
+    EXPECT_TRUE(r.refused) << c.what;
+    EXPECT_TRUE(has(r.message, c.says)) << c.what << ": " << r.message;
+    EXPECT_EQ(read(r.path), "<missing>") << c.what;
+  }
+
+  // The ways out.
+  cli::ImportResult r = import_data(5, "date,value\n2024-01-02,1\n2024-01-03,2\n", false, 1);
+  ASSERT_TRUE(r.written) << r.message;
+  std::vector<vx::DataRecord> recs = vx::decode_records(read(r.path).data(), read(r.path).size());
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].day, kJan2 + 86400);  // the newest
+  EXPECT_EQ(recs[0].value, 2);
+
+  cli::DataImport what;
+  what.set = 12;
+  what.code = "600000";
+  for (auto [fold, first, second] : {std::tuple{vx::DailyFold::kLast, 6.0f, 4.0f}, {vx::DailyFold::kMean, 3.0f, 4.0f}}) {
+    what.daily = fold;
+    r = cli::import_data(what, rows(minutes));
+    ASSERT_TRUE(r.written) << r.message;
+    recs = vx::decode_records(read(data12).data(), read(data12).size());
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].day, kJan2);
+    EXPECT_EQ(recs[0].value, first);
+    EXPECT_EQ(recs[1].value, second);
+  }
+
+  r = import_data(12, days_4001, false, 4000);
+  ASSERT_TRUE(r.written) << r.message;
+  EXPECT_EQ(r.records, 4000u);
+  EXPECT_TRUE(has(r.summary, "readdata will return 4000 records: 2024-01-03 to")) << r.summary;
+  EXPECT_TRUE(has(r.summary, "--last left out the oldest 1")) << r.summary;
+  EXPECT_TRUE(has(r.summary, "--last 3999 avoids it")) << r.summary;
+
+  // With --merge the old records count too.
+  r = import_data(12, "date,value\n2035-01-01,1\n", true);
+  EXPECT_TRUE(r.refused) << r.message;
+  EXPECT_EQ(vx::decode_records(read(data12).data(), read(data12).size()).size(), 4000u);
+}
+
+TEST_F(Import, ASuccessfulImportSaysWhatReaddataWillReturn) {
+  cli::ImportResult r = import_data(12, "date,value\n2024-01-04,0\n2024-01-02,2\n2024-01-02,2.5\n");
+  ASSERT_TRUE(r.written) << r.message;
+  EXPECT_TRUE(has(r.summary, "imported 3 rows into " + data12 + ": 2 records")) << r.summary;
+  EXPECT_TRUE(has(r.summary, "readdata will return 2 records: 2024-01-02 to 2024-01-04")) << r.summary;
+  EXPECT_TRUE(has(r.summary, "1 rows were replaced")) << r.summary;
+  EXPECT_TRUE(has(r.summary, "1 records hold 0")) << r.summary;
+  th::set_lang(th::Lang::kChinese);
+  r = import_data(12, "date,value\n2024-01-02,2\n");
+  EXPECT_TRUE(has(r.summary, "readdata 将读回 1 条：2024-01-02 到 2024-01-02")) << r.summary;
+  r = import_data(3, "date,value\n2024-01-02,2\n2024-01-03,2\n");
+  EXPECT_TRUE(has(r.message, "数据集 3 只保存一条记录")) << r.message;
+}
+
 TEST_F(Import, ADataFileIsWhatSavedataLeavesAfterOneCallPerRowInDateOrder) {
   // Rows out of order, and a day given twice: the later row of it wins.
   const std::string csv = "date,value\n2024-01-04,4\n2024-01-02,2\n2024-01-03,3\n2024-01-02,2.5\n";
@@ -140,7 +240,8 @@ TEST_F(Import, ADataFileIsWhatSavedataLeavesAfterOneCallPerRowInDateOrder) {
     std::string path = "D:\\host\\userdata\\SelfData\\DATA" + std::to_string(set) + "\\SH600000.dat";
     std::string by_savedata = read(path);
     remove(path);
-    cli::ImportResult r = import_data(set, csv);
+    // A set that keeps one record takes the newest only when asked.
+    cli::ImportResult r = import_data(set, csv, false, set <= 10 ? 1 : 0);
     ASSERT_TRUE(r.written) << r.message;
     EXPECT_EQ(r.path, path);
     EXPECT_EQ(read(path), by_savedata) << set;
@@ -210,6 +311,16 @@ TEST_F(Import, BlockEntriesAreWhatSave2blkLeavesOneCallPerCodeInFileOrder) {
   EXPECT_EQ(read(r.path), vx::encode_block(vx::BLOCK_MAGIC, {vx::make_block_entry("SH600036")}));
 }
 
+TEST_F(Import, WatchListsInTheFormsBrokersWriteKeepTheirMarkets) {
+  // A broker's export: tabs, a code column, codes with the market behind.
+  std::vector<cli::CodeRow> got =
+      codes("证券代码\t证券名称\n600519.SH\t贵州茅台\n000858.sz\t五粮液\nsh000001\t上证指数\n00700.HK\t腾讯控股\n");
+  std::vector<std::string> entries;
+  for (const cli::CodeRow& r : got) entries.push_back(r.entry.entry_code);
+  // SH000001 is the Shanghai index as the host lists it, kept as written.
+  EXPECT_EQ(entries, (std::vector<std::string>{"SH600519", "SZ000858", "SH000001", "HK00700"}));
+}
+
 TEST_F(Import, EveryBadCodeLineIsRefusedWithItsLine) {
   struct Case {
     std::string text;
@@ -221,6 +332,8 @@ TEST_F(Import, EveryBadCodeLineIsRefusedWithItsLine) {
       {"HK600000\n", "list.txt:1: 'HK600000'"},
       {"6000001\n", "list.txt:1: '6000001'"},
       {"浦发银行\n", "list.txt:1:"},
+      {"600519.SS\n", "list.txt:1: '600519.SS'"},
+      {"B$900901\n", "list.txt:1: 'B$900901'"},
       {"index,code,reserved\n1,SH600000,x\n", "list.txt:2: the reserved field 'x'"},
       {"\n\n", "list.txt: no codes"},
   };
@@ -279,7 +392,13 @@ TEST(SecurityCode, APrefixMustBeTheOneTheMarketRuleGives) {
   } cases[] = {{"600000", false, "600000"}, {"SH600000", false, "600000"}, {"sz000001", false, "000001"},
                {"SH000001", true, "000001"}, {"SZ600000", false, ""},     {"SH000001", false, ""},
                {"HK00700", false, "00700"},  {"1A0001", true, "1A0001"},  {"60/000", false, ""},
-               {"", false, ""}};
+               {"", false, ""},
+               // The forms of watch lists and brokers' files.
+               {"600519.SH", false, "600519"}, {"sh600519", false, "600519"}, {"000858.sz", false, "000858"},
+               {"00700.HK", false, "00700"},  {"600519.SZ", false, ""},     {"600519.SS", false, ""},
+               // Codes the host cannot have: letters alone, four digits, seven.
+               {"abc", false, ""},            {"6000", false, ""},          {"6000001", false, ""},
+               {"2A01", true, "2A01"}};
   for (const Case& c : cases) {
     std::string code, error;
     bool ok = cli::parse_security_code(c.text, c.is_index, &code, &error);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,16 @@ std::string utf8(const std::string& gbk) {
   return u;
 }
 
+std::string gbk(const std::string& utf8) {
+  int wn = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(wn, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], wn);
+  int n = WideCharToMultiByte(936, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
+  std::string g(n, '\0');
+  WideCharToMultiByte(936, 0, w.data(), wn, &g[0], n, nullptr, nullptr);
+  return g;
+}
+
 // vxhost in English, for the checks of its English texts.
 Outcome vxhost_en(std::vector<std::string> args) {
   args.insert(args.begin(), {"--lang", "en"});
@@ -69,6 +81,13 @@ Outcome vxhost_en(std::vector<std::string> args) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string source_file(const std::string& rel) {
+  std::ifstream in(std::string(VX_SOURCE_DIR) + "/" + rel, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // The line of the output that holds part, with its line end.
 std::string line_of(const std::string& text, const std::string& part) {
@@ -358,6 +377,110 @@ TEST_F(Vxhost, ListHelpAndUnknownNames) {
                              "--plot", "--kind", "--csv", "--merge", "--replace", "--host-dir", "--encoding"})
     EXPECT_TRUE(has(r.out, option)) << option;
   EXPECT_EQ(vxhost({}).exit_code, 2u);
+}
+
+// The files users have, in Chinese (the default).
+TEST_F(Vxhost, FilesThatAreNoTextAreRefusedWithAdvice) {
+  const std::string zip = std::string("PK\x03\x04\x14\x00\x06\x00", 8);
+  struct Case {
+    std::string bytes;
+    std::string says;
+  } cases[] = {
+      {zip + "[Content_Types].xml xl/workbook.xml", "行情.csv：这是 Excel 文件，不是 CSV"},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10), "这是 Excel 文件"},
+      {zip + "bars.csv", "这是 zip 压缩包"},
+      {std::string("date\0value\0", 11), "这不是文本文件"},
+  };
+  for (const Case& c : cases) {
+    th::write_file("行情.csv", c.bytes);
+    Outcome r = vxhost({"savedata", "--bars", "行情.csv", "close", "12"});
+    EXPECT_EQ(r.exit_code, 2u) << c.says;
+    EXPECT_TRUE(has(r.err, utf8(c.says))) << r.err;
+    r = vxhost({"import", "data", "12", "行情.csv", "--code", "600000"});
+    EXPECT_EQ(r.exit_code, 2u) << c.says;
+    EXPECT_TRUE(has(r.err, utf8(c.says))) << r.err;
+  }
+  EXPECT_FALSE(th::exists("userdata\\SelfData\\DATA12\\SH600000.dat"));
+}
+
+TEST_F(Vxhost, AUtf16ListAndAnImportThatWouldLoseDataThenKeepsIt) {
+  // "Unicode 文本" from a broker: UTF-16 with its mark, tabs, 600519.SH.
+  std::wstring list = L"\xFEFF证券代码\t证券名称\r\n600519.SH\t贵州茅台\r\n000858.SZ\t五粮液\r\n";
+  th::write_file("自选.txt", std::string(reinterpret_cast<const char*>(list.data()), list.size() * 2));
+  Outcome r = vxhost({"import", "block", "1", "自选.txt"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  std::string block = th::read_file("userdata\\block\\自选股1.BLK").value_or("");
+  ASSERT_EQ(block.size(), 28u);
+  EXPECT_EQ(block.substr(4, 8), "SH600519");
+  EXPECT_EQ(block.substr(16, 8), "SZ000858");
+
+  std::string csv = "date,value\n";
+  for (int i = 0; i < 4001; ++i)  // days 1 to 28 of every month from 1990 on
+    csv += std::to_string(19900000 + 10000 * (i / 336) + 100 * (i % 336 / 28 + 1) + i % 28 + 1) + ",1\n";
+  th::write_file("多.csv", csv);
+  const std::string data = "userdata\\SelfData\\DATA12\\SH600000.dat";
+  r = vxhost({"import", "data", "12", "多.csv", "--code", "600000"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, utf8("readdata 只读前 4000 条")) && has(r.err, "--last 4000")) << r.err;
+  EXPECT_FALSE(th::exists(data));
+  r = vxhost({"import", "data", "12", "多.csv", "--code", "600000", "--last", "4000"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(r.out, utf8("readdata 将读回 4000 条"))) << r.out;
+  EXPECT_EQ(th::read_file(data).value_or("").size(), 32000u);
+
+  // English on asking, the same text.
+  r = vxhost_en({"import", "data", "12", "多.csv", "--code", "600000"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "readdata reads the first 4000 only")) << r.err;
+}
+
+TEST_F(Vxhost, ImportHelpForEachCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"import", "--help"}, "vxhost import block 板块号|板块名 文件"},
+      {{"import", "data", "--help"}, "--daily mean"},
+      {{"import", "data", "12", "x.csv", "-h"}, "--skip-empty"},
+      {{"import", "block", "--help"}, "--replace"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = vxhost(c.args);
+    EXPECT_EQ(r.exit_code, 0u) << c.says;
+    EXPECT_TRUE(has(r.out, utf8(c.says))) << r.out;
+  }
+  Outcome r = vxhost({"import"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, utf8("用法：vxhost import data"))) << r.err;
+}
+
+// Every command of the guide's section on users' own data, run as written
+// (in order, on the samples, from a folder laid out like the release).
+TEST_F(Vxhost, TheGuidesExamplesRunAsWritten) {
+  std::string guide = source_file("docs/guide.md");
+  size_t from = guide.find(utf8("### 用自己的数据"));
+  ASSERT_NE(from, std::string::npos);
+  size_t to = guide.find("\n#", from + 1);
+  std::istringstream section(guide.substr(from, to - from));
+  std::vector<std::vector<std::string>> commands;
+  for (std::string line; std::getline(section, line);) {
+    if (line.rfind("    vxhost ", 0) != 0) continue;
+    std::istringstream words(gbk(line.substr(11)));
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) {
+      if (w.rfind("samples\\", 0) == 0) th::write_file(w, source_file("samples/" + w.substr(8)));
+      args.push_back(w);
+    }
+    commands.push_back(args);
+  }
+  ASSERT_GE(commands.size(), 6u);
+  for (const std::vector<std::string>& args : commands) {
+    Outcome r = vxhost(args);
+    EXPECT_EQ(r.exit_code, 0u) << args[0] << " " << args[1] << ": " << r.err;
+  }
+  // What the section says the pandas import prints.
+  Outcome r = vxhost({"import", "data", "12", "samples\\pandas_ma5_600519.csv", "--code", "600519", "--skip-empty"});
+  EXPECT_TRUE(has(r.out, utf8("readdata 将读回 4 条：2024-01-08 到 2024-01-11"))) << r.out;
 }
 
 }  // namespace

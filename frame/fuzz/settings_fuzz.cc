@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(buf, 'x', sizeof buf);
   check(vx::block_path_by_number(buf, 3), buf, v[0]);
   check(vx::block_path_by_name(buf, v[8].c_str()), buf, v[0]);
-  check(vx::make_selfdata_fn(buf, 12, v[8].c_str(), false), buf, v[1]);
-  check(vx::make_selfdata_fn_by_name(buf, v[6].c_str(), "600000", false), buf, v[1]);
+  check(vx::make_selfdata_fn(buf, 12, v[8].c_str(), false) != vx::SelfDataPath::kTooLong, buf, v[1]);
+  check(vx::make_selfdata_fn_by_name(buf, v[6].c_str(), "600000", false) != vx::SelfDataPath::kTooLong, buf, v[1]);
   check(vx::data_file_path(buf, 5), buf, v[2]);
   check(vx::account_file_path(buf, 1), buf, v[3]);
 

@@ -137,10 +137,10 @@ TEST_F(Paths, DefaultsUnderTheHostFolder) {
   EXPECT_STREQ(buf, "D:\\host\\");
   ASSERT_TRUE(block_path_by_number(buf, 3));
   EXPECT_STREQ(buf, "D:\\host\\userdata\\block\\自选股3.BLK");
-  ASSERT_TRUE(make_selfdata_fn(buf, 12, "600000", false));
+  ASSERT_EQ(make_selfdata_fn(buf, 12, "600000", false), SelfDataPath::kBuilt);
   EXPECT_STREQ(buf, "D:\\host\\userdata\\SelfData\\DATA12\\SH600000.dat");
   EXPECT_TRUE(env.made_dirs.count("D:\\host\\userdata\\SelfData\\DATA12"));
-  ASSERT_TRUE(make_selfdata_fn(buf, 12, "399001", true));
+  ASSERT_EQ(make_selfdata_fn(buf, 12, "399001", true), SelfDataPath::kBuilt);
   EXPECT_STREQ(buf, "D:\\host\\userdata\\SelfData\\DATA12\\SZ399001.dat");
   ASSERT_TRUE(data_file_path(buf, 5));
   EXPECT_STREQ(buf, "D:\\host\\5.dat");
@@ -166,7 +166,7 @@ TEST_F(Paths, SettingsMoveRootsAndRename) {
   EXPECT_STREQ(buf, "E:\\blocks\\userdata\\block\\Favourites.BLK");
   ASSERT_TRUE(block_path_by_name(buf, "强势"));
   EXPECT_STREQ(buf, "E:\\blocks\\userdata\\block\\Strong.BLK");
-  ASSERT_TRUE(make_selfdata_fn(buf, 12, "00700", false));
+  ASSERT_EQ(make_selfdata_fn(buf, 12, "00700", false), SelfDataPath::kBuilt);
   EXPECT_STREQ(buf, "F:\\d\\userdata\\SelfData\\MINE\\HK00700.dat");
   ASSERT_TRUE(data_file_path(buf, 5));
   EXPECT_STREQ(buf, "G:\\five.bin");
@@ -176,7 +176,7 @@ TEST_F(Paths, SettingsMoveRootsAndRename) {
 
 TEST_F(Paths, TooLongIsAFailureNeverAShorterPath) {
   env.ini["路径"]["PATH"] = std::string(250, 'x') + "\\";
-  EXPECT_FALSE(make_selfdata_fn(buf, 12, "600000", false));
+  EXPECT_EQ(make_selfdata_fn(buf, 12, "600000", false), SelfDataPath::kTooLong);
   EXPECT_STREQ(buf, "");
   env.exe_path = "D:\\" + std::string(270, 'h') + "\\dzh.exe";
   EXPECT_FALSE(block_path_by_number(buf, 1));
@@ -194,7 +194,7 @@ TEST_F(Paths, LongHostFolderStillWorksByDefault) {
 TEST_F(Paths, MissingParentLogsAndLeavesTheFolderPath) {
   std::remove("VORNEX.log");
   env.missing_parent.insert("D:\\host\\userdata\\SelfData\\DATA12");
-  ASSERT_TRUE(make_selfdata_fn(buf, 12, "600000", false));
+  ASSERT_EQ(make_selfdata_fn(buf, 12, "600000", false), SelfDataPath::kFolderNotMade);
   EXPECT_STREQ(buf, "D:\\host\\userdata\\SelfData\\DATA12");
   EXPECT_NE(testing::log_file_text().find("make_selfdata_fn 建目录路径错误 D:\\host\\userdata\\SelfData\\DATA12"),
             std::string::npos);

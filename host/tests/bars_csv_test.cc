@@ -10,6 +10,7 @@
 #include "host/bars_csv.h"
 #include "host/csv_text.h"
 #include "host/export_table.h"
+#include "host/messages.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ TEST(BarDates, EveryAcceptedFormReadsAsTheHostsBarTime) {
       {"2024-02-29", kJan2 + 58 * 86400, false},
       {"1901-12-14", -2147472000, false},
       {"2038-01-19 03:14:07", 2147483647, true},
+      {"20240102 0931", kJan2 + 9 * 3600 + 31 * 60, true},
+      {"2024/1/2 1500", kJan2 + 15 * 3600, true},
   };
   for (const Case& c : cases) {
     int64_t t = 0;
@@ -47,7 +50,16 @@ TEST(BarDates, EveryAcceptedFormReadsAsTheHostsBarTime) {
   }
 }
 
+TEST(BarDates, AClockAloneMayBeHhmm) {
+  int64_t t = 0;
+  EXPECT_EQ(th::parse_clock("0931", &t), DateStatus::kOk);
+  EXPECT_EQ(t, 9 * 3600 + 31 * 60);
+  EXPECT_EQ(th::parse_clock("2460", &t), DateStatus::kImpossible);
+  for (const char* bad : {"931", "09311", "09:3", "9h31"}) EXPECT_EQ(th::parse_clock(bad, &t), DateStatus::kUnreadable) << bad;
+}
+
 TEST(BarDates, ImpossibleUnreadableAndOutOfRangeDatesAreToldApart) {
+  th::set_lang(th::Lang::kEnglish);
   struct Case {
     const char* text;
     DateStatus status;
@@ -83,6 +95,65 @@ TEST(CsvText, FieldsNumbersAndEncodings) {
   EXPECT_TRUE(th::looks_utf8("date,\xE6\x97\xA5\xE6\x9C\x9F"));  // 日期 in UTF-8
   EXPECT_FALSE(th::looks_utf8("date,\xC8\xD5\xC6\xDA"));         // 日期 in GBK
   EXPECT_FALSE(th::looks_utf8("date,close"));
+}
+
+TEST(CsvText, WhatKindOfFileTheUserGave) {
+  const std::string zip = std::string("PK\x03\x04\x14\x00", 6);
+  struct Case {
+    std::string bytes;
+    th::TextKind kind;
+  } cases[] = {
+      {"date,value\r\n2024-01-02,1\r\n\x1A", th::TextKind::kText},
+      {"\xC8\xD5\xC6\xDA\t\xD6\xB5\n", th::TextKind::kText},  // 日期<tab>值 in GBK
+      {std::string("\xFF\xFE" "d\0a\0", 6), th::TextKind::kUtf16},
+      {std::string("\xFE\xFF\0d\0a", 6), th::TextKind::kUtf16},
+      {zip + "[Content_Types].xml...xl/workbook.xml", th::TextKind::kWorkbook},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10), th::TextKind::kWorkbook},  // .xls
+      {zip + "data.csv", th::TextKind::kZip},
+      {std::string("d\0a\0t\0e\0", 8), th::TextKind::kBinary},  // UTF-16 without its mark
+      {"\x7F" "ELF\x01\x02", th::TextKind::kBinary},
+  };
+  for (const Case& c : cases) EXPECT_EQ(th::text_kind(c.bytes), c.kind) << c.bytes;
+
+  // 日期,值 and a character beyond the basic plane, in both byte orders.
+  const std::string want = "\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\x9F,\xE5\x80\xBC\xF0\x9F\x93\x88";
+  EXPECT_EQ(th::utf16_to_utf8(std::string("\xFF\xFE\xE5\x65\x1F\x67,\0\x3C\x50\x3D\xD8\xC8\xDC", 14)), want);
+  EXPECT_EQ(th::utf16_to_utf8(std::string("\xFE\xFF\x65\xE5\x67\x1F\0,\x50\x3C\xD8\x3D\xDC\xC8", 14)), want);
+  EXPECT_EQ(th::utf16_to_utf8(std::string("\xFF\xFE\x3D\xD8", 4)), "\xEF\xBB\xBF\xEF\xBF\xBD");  // unpaired
+
+  th::set_lang(th::Lang::kChinese);
+  std::string advice = th::not_text_advice(th::TextKind::kWorkbook, "行情.csv");
+  EXPECT_TRUE(has(advice, "行情.csv：这是 Excel 文件")) << advice;
+  EXPECT_TRUE(has(advice, "CSV (逗号分隔)")) << advice;
+}
+
+TEST(CsvText, ATableIsFoundBetweenItsTitleAndFooterWhateverItsDelimiter) {
+  struct Case {
+    const char* what;
+    std::string text;
+    char delimiter;
+    std::vector<std::string> first_row;
+    std::vector<int> lines;            // of the rows kept
+    std::vector<std::string> notes;    // their beginnings
+  } cases[] = {
+      {"tabs, a title and a footer", "600519 贵州茅台 日线\r\n日期\t收盘\r\n2024/01/02\t1685\r\n\r\n数据来源:通达信\r\n", '\t',
+       {"日期", "收盘"}, {2, 3}, {"f.txt:1: 注意：标题行", "f.txt:5: 注意：文件末尾"}},
+      {"semicolons", "date;value\n2024-01-02;1,5\n", ';', {"date", "value"}, {1, 2}, {}},
+      {"a delimiter inside quotes does not count", "\"a;b\",c\n\"d;e\",f\n", ',', {"a;b", "c"}, {1, 2}, {}},
+      {"a one-field line inside the table stays", "date,value\nnote\n2024-01-02,1\n", ',', {"date", "value"}, {1, 2, 3}, {}},
+      {"a short row with a date is no footer", "date,value\n2024-01-02,1\n2024-01-03\n", ',', {"date", "value"}, {1, 2, 3}, {}},
+      {"a list of one field has no title", "代码\n600000\n", ',', {"代码"}, {1, 2}, {}},
+  };
+  th::set_lang(th::Lang::kChinese);
+  for (const Case& c : cases) {
+    th::TextTable t = th::read_table(c.text, "f.txt");
+    EXPECT_EQ(t.delimiter, c.delimiter) << c.what;
+    ASSERT_FALSE(t.rows.empty()) << c.what;
+    EXPECT_EQ(t.rows[0], c.first_row) << c.what;
+    EXPECT_EQ(t.lines, c.lines) << c.what;
+    ASSERT_EQ(t.notes.size(), c.notes.size()) << c.what;
+    for (size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(t.notes[i].rfind(c.notes[i], 0), 0u) << t.notes[i];
+  }
 }
 
 th::BarTable parse(const std::string& text, bool sort = false) {
@@ -138,7 +209,33 @@ TEST(BarFile, ADateColumnAndAClockColumnMakeOneTime) {
   EXPECT_EQ(t.bars[0].time, kJan2 + 9 * 3600 + 31 * 60);
 }
 
+TEST(BarFile, FilesAsChartingProgramsAndPandasWriteThem) {
+  // A charting program's export of minute bars: tabs, a title, a clock
+  // column written HHMM, a footer.
+  th::BarTable t = parse("600519 贵州茅台 5分钟线\r\n日期\t时间\t开盘\t最高\t最低\t收盘\r\n"
+                         "2024/01/02\t0935\t1715\t1718\t1710\t1712\r\n2024/01/02\t0940\t1712\t1713\t1700\t1701\r\n"
+                         "数据来源:通达信\r\n");
+  ASSERT_EQ(t.bars.size(), 2u);
+  EXPECT_EQ(t.bars[1].time, kJan2 + 9 * 3600 + 40 * 60);
+  EXPECT_EQ(t.bars[1].close, 1701.0f);
+  EXPECT_TRUE(t.intraday);
+  EXPECT_EQ(t.lines, (std::vector<int>{3, 4}));
+  EXPECT_EQ(t.notes.size(), 2u);
+
+  // pandas: the index column unnamed, holding row numbers (left out) or the
+  // dates (the time column).
+  t = parse(",date,open,high,low,close\n0,2024-01-02,1,2,0.5,1.5\n1,2024-01-03,1,2,0.5,1.6\n");
+  ASSERT_EQ(t.bars.size(), 2u);
+  EXPECT_EQ(t.bars[1].time, kJan2 + 86400);
+  EXPECT_EQ(t.names, (std::vector<std::string>{"date", "open", "high", "low", "close"}));
+  t = parse(",open,high,low,close,ma5\n2024-01-02,1,2,0.5,1.5,\n2024-01-03,1,2,0.5,1.6,1.55\n");
+  ASSERT_EQ(t.bars.size(), 2u);
+  EXPECT_EQ(t.bars[0].time, kJan2);
+  EXPECT_EQ(t.bars[1].close, 1.6f);
+}
+
 TEST(BarFile, EveryBadRowIsRefusedWithItsFileAndLine) {
+  th::set_lang(th::Lang::kEnglish);
   const std::string head = "date,open,high,low,close,volume,amount\n";
   const std::string row1 = "2024-01-02,10,11,9,10.5,100,1000\n";
   struct Case {
@@ -154,6 +251,7 @@ TEST(BarFile, EveryBadRowIsRefusedWithItsFileAndLine) {
       {"repeated", head + row1 + "\n" + row1, "bars.csv:4: the time 2024-01-02 repeats line 2"},
       {"too few fields", head + "2024-01-02,10,11,9,10.5,100\n", "bars.csv:2: expected 7 fields, found 6"},
       {"not a number", head + "2024-01-02,10,11,9,abc,100,1000\n", "bars.csv:2: column close: 'abc' is not a number"},
+      {"an empty cell", head + "2024-01-02,10,11,9,,100,1000\n", "bars.csv:2: column close: the cell is empty"},
       {"not finite", head + "2024-01-02,10,11,9,1e40,100,1000\n", "column close: '1e40'"},
       {"no close column", "date,open,high,low,vol\n", "bars.csv:1: the header names no close column"},
       {"two columns for close", "date,open,high,low,close,收盘\n", "both name the close"},
@@ -170,6 +268,7 @@ TEST(BarFile, EveryBadRowIsRefusedWithItsFileAndLine) {
 }
 
 TEST(BarFile, SortingPutsRowsInTimeOrderButStillRefusesARepeatedTime) {
+  th::set_lang(th::Lang::kEnglish);
   std::string text = "2024-01-04,3,3,3,3\n2024-01-02,1,1,1,1\n2024-01-03,2,2,2,2\n";
   th::BarTable t = parse(text, true);
   ASSERT_EQ(t.bars.size(), 3u);
@@ -183,6 +282,16 @@ TEST(BarFile, SortingPutsRowsInTimeOrderButStillRefusesARepeatedTime) {
 
   EXPECT_FALSE(th::parse_bars_csv(text + "2024-01-03,9,9,9,9\n", "bars.csv", true, &t, &error));
   EXPECT_TRUE(has(error, "bars.csv:4: the time 2024-01-03 repeats line 3")) << error;
+}
+
+TEST(BarFile, MessagesAreChineseByDefault) {
+  th::set_lang(th::Lang::kChinese);
+  th::BarTable t;
+  std::string error;
+  EXPECT_FALSE(th::parse_bars_csv("date,open,high,low\n", "行情.csv", false, &t, &error));
+  EXPECT_TRUE(has(error, "行情.csv:1: 列名行里没有收盘价列")) << error;
+  EXPECT_FALSE(th::parse_bars_csv("2024-01-02,1,2,0.5,1\n2024-01-02,1,2,0.5,1\n", "行情.csv", false, &t, &error));
+  EXPECT_TRUE(has(error, "行情.csv:2: 时间 2024-01-02 与第 1 行重复")) << error;
 }
 
 TEST(ExportTable, DecoratedNamesAndTheNearestNameToAMisspeltOne) {
