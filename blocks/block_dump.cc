@@ -32,7 +32,8 @@ void dump_block_file(const std::string& bytes, const DumpOptions& o, DumpResult*
     else
       r->text += dump_fmt("%6u  %s\n", i + 1, code.c_str());
   }
-  tail_ok(bytes.size(), kBlockHeaderSize, kBlockEntrySize, r, "板块项");
+  records_shown(bytes.size(), kBlockHeaderSize + n * kBlockEntrySize, kBlockHeaderSize, kBlockEntrySize, o,
+                r, "板块项");
 }
 
 }  // namespace vx

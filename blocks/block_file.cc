@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/file.h"
 #include "frame/paths.h"
 
 namespace vx {
@@ -16,11 +17,15 @@ BlockFile parse_block(const void* data, size_t n) {
   b.has_header = true;
   b.header = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-  size_t count = block_entry_count(n);
+  size_t count = block_real_entry_count(data, n);
   b.entries.resize(count);
   if (count) std::memcpy(b.entries.data(), p + kBlockHeaderSize, count * kBlockEntrySize);
   b.tail_bytes = n - kBlockHeaderSize - count * kBlockEntrySize;
   return b;
+}
+
+size_t block_real_entry_count(const void* data, size_t n) {
+  return block_entry_count(records_end(data, n, kBlockHeaderSize, kBlockEntrySize));
 }
 
 BlockEntry make_block_entry(const std::string& entry_code) {

@@ -22,9 +22,10 @@ struct BlockEntry {
 };
 static_assert(sizeof(BlockEntry) == kBlockEntrySize, "BlockEntry is 12 bytes");
 
-// A block file as read: its header bytes and its whole entries. Bytes past
-// the last whole entry (a truncated file) are not an entry and are reported
-// in tail_bytes only.
+// A block file as read: its header bytes and its entries. Bytes past the
+// last whole entry (a truncated file) and whole entries of zeros at the end
+// (what an append cut short by a power cut leaves; no writer stores an empty
+// code) are not entries and are reported in tail_bytes only.
 struct BlockFile {
   uint32_t header = BLOCK_MAGIC;  // as found (BLOCK_MAGIC when the file is too short to hold one)
   bool has_header = false;        // the file held at least 4 bytes
@@ -40,6 +41,10 @@ BlockFile parse_block(const void* data, size_t n);
 inline size_t block_entry_count(size_t n) {
   return n < kBlockHeaderSize ? 0 : (n - kBlockHeaderSize) / kBlockEntrySize;
 }
+
+// Number of entries of a block file image of n bytes, as parse_block finds
+// them: a partial entry and whole entries of zeros at the end do not count.
+size_t block_real_entry_count(const void* data, size_t n);
 
 // The stored entry for an entry code: the first 8 bytes, zero-padded,
 // reserved 0.

@@ -45,14 +45,11 @@ AddResult add_to_block(const char* path, const std::string& entry_code, bool fro
       return FileEdit::replace(encode_block(BLOCK_MAGIC, block.entries));
     }
     failed = AddOutcome::kAppendFailed;
-    // Header and whole entries: the entry goes at the end in one write.
-    if (block.tail_bytes == 0)
-      return FileEdit::append(std::string(reinterpret_cast<const char*>(&entry), sizeof entry));
-    // A truncated file: an entry written behind the stray bytes would be
-    // read out of step. The whole entries and the new one are written anew,
-    // header kept.
-    block.entries.push_back(entry);
-    return FileEdit::replace(encode_block(block.header, block.entries));
+    // The entry goes right after the last one in one write; a tail behind
+    // it (a partial entry, zero entries of an append a power cut stopped)
+    // is written over or cut.
+    return FileEdit::append_at(static_cast<int64_t>(kBlockHeaderSize + n * kBlockEntrySize),
+                               std::string(reinterpret_cast<const char*>(&entry), sizeof entry));
   });
   switch (st) {
     case FileStatus::kDone:

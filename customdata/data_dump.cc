@@ -28,7 +28,7 @@ void dump_data_file(const std::string& bytes, const DumpOptions& o, DumpResult* 
     else
       r->text += dump_fmt("%6u  %-10s  %12d  %s\n", i + 1, date.c_str(), day, float_text(v).c_str());
   }
-  tail_ok(bytes.size(), 0, kRecordBytes, r, "记录");
+  records_shown(bytes.size(), n * kRecordBytes, 0, kRecordBytes, o, r, "记录");
 }
 
 void dump_float_file(const std::string& bytes, const DumpOptions& o, DumpResult* r) {

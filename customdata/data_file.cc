@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/bytes.h"
+#include "frame/file.h"
 
 namespace vx {
 
@@ -15,16 +16,20 @@ void encode_record(const DataRecord& r, unsigned char* out) {
   store_f32(r.value, out + 4);
 }
 
+size_t record_count(const void* buf, size_t n) {
+  return whole_records(records_end(buf, n, 0, kRecordBytes));
+}
+
 size_t decode_records(const void* buf, size_t n, DataRecord* out, size_t max) {
   const unsigned char* p = static_cast<const unsigned char*>(buf);
-  size_t k = whole_records(n);
+  size_t k = record_count(buf, n);
   if (k > max) k = max;
   for (size_t i = 0; i < k; ++i) out[i] = decode_record(p + i * kRecordBytes);
   return k;
 }
 
 std::vector<DataRecord> decode_records(const void* buf, size_t n, size_t max) {
-  size_t k = whole_records(n);
+  size_t k = record_count(buf, n);
   std::vector<DataRecord> out(k < max ? k : max);
   if (!out.empty()) decode_records(buf, n, out.data(), out.size());
   return out;

@@ -1,7 +1,9 @@
 // The custom data file and the FB state file: plain records and their byte
 // codecs. Files have no header; every field is little-endian. Decoders work
-// on whole records only and ignore a trailing partial record, so a file of
-// any size (a torn write, a foreign file) is read safely.
+// on whole records only and ignore what an append cut short by a power cut
+// can leave at the end (a partial record, whole records of zeros: no writer
+// stores a zero day with a zero value), so a file of any size (a torn
+// write, a foreign file) is read safely.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +43,12 @@ inline size_t whole_records(size_t n) { return n / kRecordBytes; }
 DataRecord decode_record(const unsigned char* p);
 void encode_record(const DataRecord& r, unsigned char* out);
 
-// Decodes up to max whole records from the start of buf (n bytes) into out
-// and returns how many; a trailing partial record is ignored.
+// The records of a file image (or of its head) of n bytes: its whole
+// records less whole records of zeros at the end.
+size_t record_count(const void* buf, size_t n);
+
+// Decodes up to max records (as record_count counts them) from the start of
+// buf (n bytes) into out and returns how many.
 size_t decode_records(const void* buf, size_t n, DataRecord* out, size_t max);
 std::vector<DataRecord> decode_records(const void* buf, size_t n, size_t max = kMaxRecords);
 

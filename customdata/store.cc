@@ -93,32 +93,27 @@ StoreResult store_record(const char* path, const DataRecord& rec, bool single) {
       created = true;
       return FileEdit::replace(bytes);
     }
-    const int64_t size = f.size();
-    const int64_t whole = size / static_cast<int64_t>(kRecordBytes) * static_cast<int64_t>(kRecordBytes);
-    bool same_day = false;
-    if (whole >= static_cast<int64_t>(kRecordBytes)) {
-      unsigned char last[kRecordBytes];
-      if (!f.read(whole - static_cast<int64_t>(kRecordBytes), last, sizeof last)) return FileEdit::unreadable();
-      same_day = decode_record(last).day == rec.day;
+    // The records end before a tail an unfinished append can leave (a
+    // partial record, records of zeros): the new record goes on the last
+    // record's boundary, where readers find it, and the tail is cut.
+    constexpr int64_t kRec = static_cast<int64_t>(kRecordBytes);
+    int64_t end = f.size() / kRec * kRec;
+    unsigned char last[kRecordBytes] = {};
+    if (end > 0) {
+      if (!f.read(end - kRec, last, sizeof last)) return FileEdit::unreadable();
+      if (record_count(last, sizeof last) == 0) {  // a zero record: find where the tail starts
+        std::string all;
+        if (!f.read_all(&all)) return FileEdit::unreadable();
+        end = static_cast<int64_t>(record_count(all.data(), all.size()) * kRecordBytes);
+        if (end > 0) std::memcpy(last, &all[static_cast<size_t>(end - kRec)], sizeof last);
+      }
     }
-    if (whole == size) {
-      // A new day goes at the end in place; the same day again overwrites
-      // the last record in one write of the whole record. Its first four
-      // bytes are the same day, so a write that stops within them changes
-      // nothing, and one that stops within the value is undone.
-      if (!same_day) return FileEdit::append(bytes);
-      return FileEdit::overwrite(size - static_cast<int64_t>(kRecordBytes), bytes);
-    }
-    // A file that ends in a partial record (a torn write of another
-    // program): the partial bytes are dropped so the new record lands on a
-    // record boundary, where readers find it.
-    std::string content(static_cast<size_t>(whole), '\0');
-    if (whole > 0 && !f.read(0, &content[0], content.size())) return FileEdit::unreadable();
-    if (same_day)
-      content.replace(content.size() - kRecordBytes, kRecordBytes, bytes);
-    else
-      content += bytes;
-    return FileEdit::replace(std::move(content));
+    // A new day goes after the last record; the same day again overwrites
+    // that record in one write of the whole record. Its first four bytes
+    // are the same day, so a write that stops within them changes nothing,
+    // and one that stops within the value is undone.
+    if (end > 0 && decode_record(last).day == rec.day) return FileEdit::overwrite(end - kRec, bytes, end);
+    return FileEdit::append_at(end, bytes);
   });
   if (st == FileStatus::kDone) return StoreResult::kOk;
   if (st == FileStatus::kBusy) return StoreResult::kBusy;

@@ -1,7 +1,20 @@
-// Every call the libraries make to the operating system goes through Env, so
-// that the plain code builds natively and tests can inject failures. The
-// Windows implementation is env_windows.cc; env_posix.cc serves native builds
-// of the plain code and its tests.
+// Env: the libraries' seam to the operating system for files, folders,
+// profile strings, file locks, clocks and process identity, so that the
+// plain code builds natively and tests can inject failures. The Windows
+// implementation is env_windows.cc; env_posix.cc serves native builds of the
+// plain code and its tests. Every method is declared here once, with its
+// contract; an Env that changes only a few of them (a test double, a fault
+// injector) derives from EnvWrapper, so a new method is added here, in the
+// two built-in implementations and in EnvWrapper, and nowhere else.
+//
+// Where the seam ends. These calls go to the system directly, at the edges
+// that need them, because they have no plain-code counterpart to test
+// against and nothing else uses them:
+//  - window messages, window search and other processes' memory and module
+//    paths: automation/window_ops.cc (the host's and the trading client's
+//    windows);
+//  - COM and ODBC: export/store_ado.cc and export/store_odbc.cc (the quote
+//    database), and QUMAT's HTTP client and text decoding in dragon/win/.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +22,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -22,12 +36,17 @@ class EnvFile {
   // end of the file; 0 on failure).
   virtual size_t ReadAt(int64_t offset, void* data, size_t n) = 0;
   // Writes n bytes at offset; returns how many were written (fewer when the
-  // disk is full or the write failed part-way).
+  // disk is full or the write failed part-way). What a write returns has
+  // reached the system, not necessarily the disk: see Flush.
   virtual size_t WriteAt(int64_t offset, const void* data, size_t n) = 0;
   // The file's size in bytes; -1 when it cannot be had.
   virtual int64_t Size() = 0;
   // Cuts (or extends) the file to size bytes.
   virtual bool Truncate(int64_t size) = 0;
+  // Waits until everything written to the file has reached the disk
+  // (FlushFileBuffers, fsync), so that a power cut after it finds the file's
+  // content as written. False when the system says it could not.
+  virtual bool Flush() = 0;
   // Closes the file; false when the system reports that what was written
   // did not all reach it. Later calls do nothing and return false.
   virtual bool Close() = 0;
@@ -56,6 +75,10 @@ enum class RenameResult {
 class EnvLock {
  public:
   virtual ~EnvLock() = default;
+  // True when the lock was taken over from a holder that had ended without
+  // letting go: that writer may have left a change unfinished beside the
+  // file.
+  bool taken_over = false;
 };
 
 class Env {
@@ -79,12 +102,41 @@ class Env {
   virtual size_t ProfileString(const char* file, const char* section, const char* key,
                                const char* def, char* out, size_t cap, bool* fits) = 0;
 
+  // The names the profile-string reader lists in file: the section names
+  // when section is null, else the key names of [section]; in file order,
+  // duplicates included, each followed by a zero byte. False when the list
+  // cannot be had whole.
+  virtual bool ProfileNames(const char* file, const char* section, std::string* out) = 0;
+
   enum class DirResult { kCreated, kExists, kMissingParent, kFailed };
   // Creates one folder level; its parent must exist.
   virtual DirResult CreateDir(const char* path) = 0;
 
   // True when a file or folder of that name exists.
   virtual bool PathExists(const char* path) = 0;
+
+  // What one query of a path's attributes tells, without opening it.
+  struct FileInfo {
+    bool exists = false;  // a file or folder of that name
+    bool is_dir = false;
+    uint64_t size = 0;
+    int64_t write_time = 0;  // last write, in 100 ns steps since 1970
+
+    bool operator==(const FileInfo& o) const {
+      return exists == o.exists && is_dir == o.is_dir && size == o.size &&
+             write_time == o.write_time;
+    }
+    bool operator!=(const FileInfo& o) const { return !(*this == o); }
+  };
+  // One query of the path's attributes. A folder's write time changes
+  // whenever a name in it is made, removed or renamed.
+  virtual FileInfo Attributes(const char* path) = 0;
+
+  // The names (without folder) of the files in folder whose names begin
+  // with prefix and end with suffix, compared without regard to case, in no
+  // particular order. False when the folder cannot be listed.
+  virtual bool ListFiles(const char* folder, const char* prefix, const char* suffix,
+                         std::vector<std::string>* names) = 0;
 
   // Opens the file at path. Every file is opened sharing reading, writing
   // and deletion with every other opener, so a reader never stops a writer
@@ -100,15 +152,20 @@ class Env {
   virtual bool AppendText(const char* path, const char* text, size_t n) = 0;
 
   // Replaces `to` with `from` in one step (the target is never seen
-  // half-written). On anything but kDone both are as they were.
+  // half-written), written through: once it returns kDone the new name
+  // survives a power cut (the content of `from` does when it was flushed
+  // before). On anything but kDone both are as they were.
   virtual RenameResult Rename(const char* from, const char* to) = 0;
   virtual bool Remove(const char* path) = 0;
 
   // The exclusive lock of the file at path, shared by every thread and
-  // every process of the user's session that asks for the same file (by its
-  // full path, whatever the case of its letters); it never stops anybody
-  // from opening the file itself. Waits at most wait_ms; null when the lock
-  // was not had by then. A lock whose holder died is taken over.
+  // every process of the user's session that asks for the same file: the
+  // lock is named by the file's canonical full path (its folder in the long
+  // form the system resolves, whatever the case of its letters, the short
+  // 8.3 names or the substituted drive it was reached by; the path as
+  // spelled when the system cannot resolve it). It never stops anybody from
+  // opening the file itself. Waits at most wait_ms; null when the lock was
+  // not had by then. A lock whose holder died is taken over.
   virtual std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) = 0;
 
   // Seconds since 1970, and their local calendar form (false when t cannot
@@ -126,35 +183,62 @@ class Env {
   // uses at the same moment.
   virtual uint32_t ProcessId() = 0;
   virtual uint32_t ThreadId() = 0;
-  // ---- Settings snapshot support (VORNEX.ini is kept in memory while it
-  // is unchanged; these two let the snapshot see changes cheaply and list
-  // what the profile-string reader holds). ----
+  // True while the thread numbered tid runs in the process numbered pid;
+  // false once it has ended, or when that number now belongs to a thread of
+  // another process. A thread that exists but may not be looked at is taken
+  // to run.
+  virtual bool ThreadRuns(uint32_t pid, uint32_t tid) = 0;
+};
 
-  // What one query of a path's attributes tells, without opening it.
-  struct FileInfo {
-    bool exists = false;  // a file or folder of that name
-    bool is_dir = false;
-    uint64_t size = 0;
-    int64_t write_time = 0;  // last write, in 100 ns steps since 1970
+// The environment of the platform the code was built for (env_windows.cc or
+// env_posix.cc); never null, lives as long as the process.
+Env* BuiltinEnv();
 
-    bool operator==(const FileInfo& o) const {
-      return exists == o.exists && is_dir == o.is_dir && size == o.size &&
-             write_time == o.write_time;
-    }
-    bool operator!=(const FileInfo& o) const { return !(*this == o); }
-  };
-  // The base version only knows whether the path exists and gives the
-  // current time as its last write, so nothing judged by it is trusted to
-  // stay unchanged.
-  virtual FileInfo Attributes(const char* path);
+// An Env that passes every call on to another one: derive from it and
+// override only what is to behave differently.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env* target) : target_(target) {}
+  Env* target() const { return target_; }
 
-  // The names the profile-string reader lists in file: the section names
-  // when section is null, else the key names of [section]; in file order,
-  // duplicates included, each followed by a zero byte. False when the list
-  // cannot be had whole (the base version always says false).
-  virtual bool ProfileNames(const char* file, const char* section, std::string* out);
+  bool ExecutablePath(char* buf, size_t cap) override { return target_->ExecutablePath(buf, cap); }
+  size_t ProfileString(const char* file, const char* section, const char* key, const char* def,
+                       char* out, size_t cap, bool* fits) override {
+    return target_->ProfileString(file, section, key, def, out, cap, fits);
+  }
+  bool ProfileNames(const char* file, const char* section, std::string* out) override {
+    return target_->ProfileNames(file, section, out);
+  }
+  DirResult CreateDir(const char* path) override { return target_->CreateDir(path); }
+  bool PathExists(const char* path) override { return target_->PathExists(path); }
+  FileInfo Attributes(const char* path) override { return target_->Attributes(path); }
+  bool ListFiles(const char* folder, const char* prefix, const char* suffix,
+                 std::vector<std::string>* names) override {
+    return target_->ListFiles(folder, prefix, suffix, names);
+  }
+  std::unique_ptr<EnvFile> OpenFile(const char* path, FileMode mode,
+                                    OpenError* why = nullptr) override {
+    return target_->OpenFile(path, mode, why);
+  }
+  bool AppendText(const char* path, const char* text, size_t n) override {
+    return target_->AppendText(path, text, n);
+  }
+  RenameResult Rename(const char* from, const char* to) override { return target_->Rename(from, to); }
+  bool Remove(const char* path) override { return target_->Remove(path); }
+  std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
+    return target_->LockFile(path, wait_ms);
+  }
+  int64_t Now() override { return target_->Now(); }
+  bool LocalTime(int64_t t, struct tm* out) override { return target_->LocalTime(t, out); }
+  int64_t MakeLocalTime(struct tm* fields) override { return target_->MakeLocalTime(fields); }
+  int64_t MonotonicMs() override { return target_->MonotonicMs(); }
+  void SleepMs(int ms) override { target_->SleepMs(ms); }
+  uint32_t ProcessId() override { return target_->ProcessId(); }
+  uint32_t ThreadId() override { return target_->ThreadId(); }
+  bool ThreadRuns(uint32_t pid, uint32_t tid) override { return target_->ThreadRuns(pid, tid); }
 
-  // ---- End of settings snapshot support. ----
+ private:
+  Env* target_;
 };
 
 }  // namespace vx

@@ -1,10 +1,12 @@
 // Native builds of the plain code: only what its tests and fuzzers need.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -55,6 +57,8 @@ class PosixFile : public EnvFile {
     return fd_ >= 0 && size >= 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0;
   }
 
+  bool Flush() override { return fd_ >= 0 && fsync(fd_) == 0; }
+
   bool Close() override {
     if (fd_ < 0) return false;
     int rc = close(fd_);
@@ -70,6 +74,19 @@ class PosixFile : public EnvFile {
 // in memory of this process (native builds run their tests in one process).
 LockSlot g_lock_slots[kLockSlots];
 
+bool thread_runs(uint32_t pid, uint32_t tid) {
+  std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid);
+  return access(task.c_str(), F_OK) == 0;
+}
+
+// Case-blind comparison of the ASCII letters of two texts of n bytes.
+bool same_letters(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 class PosixWaiter : public LockWaiter {
  public:
   int64_t now_ms() override {
@@ -83,9 +100,7 @@ class PosixWaiter : public LockWaiter {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   bool holder_alive(uint64_t owner) override {
-    std::string task = "/proc/" + std::to_string(owner >> 32) + "/task/" +
-                       std::to_string(owner & 0xFFFFFFFFu);
-    return access(task.c_str(), F_OK) == 0;
+    return thread_runs(static_cast<uint32_t>(owner >> 32), static_cast<uint32_t>(owner & 0xFFFFFFFFu));
   }
 };
 
@@ -179,8 +194,11 @@ class PosixEnv : public Env {
     LockSlot* slot = &g_lock_slots[lock_slot_index(name.data(), name.size())];
     const uint64_t me = static_cast<uint64_t>(getpid()) << 32 | ThreadId();
     PosixWaiter waiter;
-    if (!take_lock_slot(slot, me, wait_ms < 0 ? 0 : wait_ms, &waiter)) return nullptr;
-    return std::make_unique<PosixLock>(slot, me);
+    bool over = false;
+    if (!take_lock_slot(slot, me, wait_ms < 0 ? 0 : wait_ms, &waiter, &over)) return nullptr;
+    auto lock = std::make_unique<PosixLock>(slot, me);
+    lock->taken_over = over;
+    return lock;
   }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }
@@ -197,7 +215,7 @@ class PosixEnv : public Env {
   void SleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }
   uint32_t ThreadId() override { return static_cast<uint32_t>(syscall(SYS_gettid)); }
-  // ---- Settings snapshot support. ----
+  bool ThreadRuns(uint32_t pid, uint32_t tid) override { return thread_runs(pid, tid); }
 
   FileInfo Attributes(const char* path) override {
     FileInfo info;
@@ -216,7 +234,24 @@ class PosixEnv : public Env {
     return true;
   }
 
-  // ---- End of settings snapshot support. ----
+  bool ListFiles(const char* folder, const char* prefix, const char* suffix,
+                 std::vector<std::string>* names) override {
+    names->clear();
+    DIR* d = opendir(folder);
+    if (!d) return false;
+    const size_t np = std::strlen(prefix), ns = std::strlen(suffix);
+    while (struct dirent* e = readdir(d)) {
+      const size_t n = std::strlen(e->d_name);
+      if (n < np + ns || !same_letters(e->d_name, prefix, np) ||
+          !same_letters(e->d_name + n - ns, suffix, ns))
+        continue;
+      struct stat st;
+      std::string full = std::string(folder) + "/" + e->d_name;
+      if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(e->d_name);
+    }
+    closedir(d);
+    return true;
+  }
 };
 
 }  // namespace

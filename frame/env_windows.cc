@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "frame/env.h"
 #include "frame/lock_table.h"
@@ -66,6 +68,8 @@ class WindowsFile : public EnvFile {
     return false;
   }
 
+  bool Flush() override { return h_ != INVALID_HANDLE_VALUE && FlushFileBuffers(h_) != 0; }
+
   bool Close() override {
     if (h_ == INVALID_HANDLE_VALUE) return false;
     BOOL ok = CloseHandle(h_);
@@ -109,6 +113,14 @@ LockSlot* shared_lock_slots() {
   return slots;
 }
 
+bool thread_runs(DWORD pid, DWORD tid) {
+  HANDLE t = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, tid);
+  if (!t) return GetLastError() == ERROR_ACCESS_DENIED;
+  bool alive = WaitForSingleObject(t, 0) == WAIT_TIMEOUT && GetProcessIdOfThread(t) == pid;
+  CloseHandle(t);
+  return alive;
+}
+
 class WindowsWaiter : public LockWaiter {
  public:
   int64_t now_ms() override { return static_cast<int64_t>(GetTickCount64()); }
@@ -119,13 +131,7 @@ class WindowsWaiter : public LockWaiter {
       Sleep(1);
   }
   bool holder_alive(uint64_t owner) override {
-    DWORD pid = static_cast<DWORD>(owner >> 32), tid = static_cast<DWORD>(owner & 0xFFFFFFFFu);
-    HANDLE t = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, tid);
-    // A thread that exists but may not be looked at is taken to run.
-    if (!t) return GetLastError() == ERROR_ACCESS_DENIED;
-    bool alive = WaitForSingleObject(t, 0) == WAIT_TIMEOUT && GetProcessIdOfThread(t) == pid;
-    CloseHandle(t);
-    return alive;
+    return thread_runs(static_cast<DWORD>(owner >> 32), static_cast<DWORD>(owner & 0xFFFFFFFFu));
   }
 };
 
@@ -139,9 +145,46 @@ class WindowsLock : public EnvLock {
   uint64_t me_;
 };
 
-// The slot of a file's lock: its full path, upper-cased as the file system
-// compares names, so two spellings of one file (case, relative parts) take
-// the same lock.
+// The long form of a folder as the system resolves it: the final path of
+// the folder itself (through substituted drives, short names and links),
+// else its long name, else nothing. Resolving opens the folder, so answers
+// are kept per spelling for the life of the process (a folder reached by one
+// spelling stays the same folder while the host runs).
+bool resolve_folder(const std::wstring& spelled, std::wstring* out) {
+  static SRWLOCK guard = SRWLOCK_INIT;
+  static std::map<std::wstring, std::wstring>* cache = new std::map<std::wstring, std::wstring>;
+  AcquireSRWLockShared(&guard);
+  auto hit = cache->find(spelled);
+  bool found = hit != cache->end();
+  if (found) *out = hit->second;
+  ReleaseSRWLockShared(&guard);
+  if (found) return true;
+
+  wchar_t buf[MAX_PATH * 2];
+  DWORD n = 0;
+  HANDLE h = CreateFileW(spelled.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    n = GetFinalPathNameByHandleW(h, buf, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(h);
+  }
+  if (n == 0 || n >= MAX_PATH * 2) n = GetLongPathNameW(spelled.c_str(), buf, MAX_PATH * 2);
+  if (n == 0 || n >= MAX_PATH * 2) return false;  // not kept: the folder may appear later
+  std::wstring resolved(buf, n);
+  if (resolved.compare(0, 4, L"\\\\?\\") == 0) resolved.erase(0, 4);
+  if (!resolved.empty() && resolved.back() != L'\\') resolved += L'\\';
+  AcquireSRWLockExclusive(&guard);
+  if (cache->size() > 4096) cache->clear();
+  (*cache)[spelled] = resolved;
+  ReleaseSRWLockExclusive(&guard);
+  *out = resolved;
+  return true;
+}
+
+// The slot of a file's lock: its canonical full path (the folder resolved
+// as above, then the file's name), upper-cased as the file system compares
+// names, so every spelling of one file takes the same lock; the full path
+// as spelled when the folder cannot be resolved.
 bool lock_slot_of(const char* path, size_t* index) {
   char full[MAX_PATH * 2];
   DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
@@ -149,8 +192,13 @@ bool lock_slot_of(const char* path, size_t* index) {
   wchar_t wide[MAX_PATH * 2];
   int w = MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(n), wide, MAX_PATH * 2);
   if (w <= 0) return false;
-  CharUpperBuffW(wide, static_cast<DWORD>(w));
-  *index = lock_slot_index(reinterpret_cast<const uint16_t*>(wide), static_cast<size_t>(w));
+  std::wstring name(wide, static_cast<size_t>(w));
+  size_t cut = name.find_last_of(L'\\');
+  std::wstring folder;
+  if (cut != std::wstring::npos && resolve_folder(name.substr(0, cut + 1), &folder))
+    name = folder + name.substr(cut + 1);
+  CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+  *index = lock_slot_index(reinterpret_cast<const uint16_t*>(name.data()), name.size());
   return true;
 }
 
@@ -254,8 +302,11 @@ class WindowsEnv : public Env {
     if (!slots || !lock_slot_of(path, &index)) return nullptr;
     const uint64_t me = static_cast<uint64_t>(GetCurrentProcessId()) << 32 | GetCurrentThreadId();
     WindowsWaiter waiter;
-    if (!take_lock_slot(&slots[index], me, wait_ms < 0 ? 0 : wait_ms, &waiter)) return nullptr;
-    return std::make_unique<WindowsLock>(&slots[index], me);
+    bool over = false;
+    if (!take_lock_slot(&slots[index], me, wait_ms < 0 ? 0 : wait_ms, &waiter, &over)) return nullptr;
+    auto lock = std::make_unique<WindowsLock>(&slots[index], me);
+    lock->taken_over = over;
+    return lock;
   }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }
@@ -273,7 +324,7 @@ class WindowsEnv : public Env {
   void SleepMs(int ms) override { Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms)); }
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
   uint32_t ThreadId() override { return GetCurrentThreadId(); }
-  // ---- Settings snapshot support. ----
+  bool ThreadRuns(uint32_t pid, uint32_t tid) override { return thread_runs(pid, tid); }
 
   FileInfo Attributes(const char* path) override {
     FileInfo info;
@@ -304,7 +355,24 @@ class WindowsEnv : public Env {
     return false;
   }
 
-  // ---- End of settings snapshot support. ----
+  bool ListFiles(const char* folder, const char* prefix, const char* suffix,
+                 std::vector<std::string>* names) override {
+    names->clear();
+    std::string pattern = std::string(folder);
+    if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
+    pattern += prefix;
+    pattern += '*';
+    pattern += suffix;
+    WIN32_FIND_DATAA d;
+    HANDLE h = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+      if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names->push_back(d.cFileName);
+    } while (FindNextFileA(h, &d));
+    FindClose(h);
+    return true;
+  }
 };
 
 }  // namespace

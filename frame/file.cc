@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "frame/snapshot.h"
 #include "frame/text.h"
@@ -115,7 +118,128 @@ bool File::close() {
   return ok;
 }
 
-FileLock::FileLock(const char* path) : lock_(Env::Default()->LockFile(path, kLockWaitMs)) {}
+namespace {
+
+// The folder part of path, without its last separator (a drive's root keeps
+// it); empty when path names no folder.
+std::string folder_of(const char* path) {
+  long cut = last_char_index(path, '\\');
+#if !defined(_WIN32)
+  long slash = last_char_index(path, '/');
+  if (slash > cut) cut = slash;
+#endif
+  if (cut < 0) return std::string();
+  std::string folder(path, static_cast<size_t>(cut));
+  if (folder.empty() || folder.back() == ':') folder += path[cut];
+  return folder;
+}
+
+// Folders last seen holding no stale temporary file: their write time then,
+// and when (monotonic ms) that was last confirmed. Shared by the threads of
+// the process.
+class TidyFolders {
+ public:
+  // True when folder was confirmed tidy less than kTidyRecheckMs ago.
+  bool recent(const std::string& folder, int64_t now_ms) {
+    std::lock_guard<std::mutex> g(m_);
+    auto f = seen_.find(folder);
+    return f != seen_.end() && now_ms - f->second.checked_ms < kTidyRecheckMs;
+  }
+  // True when folder was tidy at write_time; confirms it as of now_ms.
+  bool tidy(const std::string& folder, int64_t write_time, int64_t now_ms) {
+    std::lock_guard<std::mutex> g(m_);
+    auto f = seen_.find(folder);
+    if (f == seen_.end() || f->second.write_time != write_time) return false;
+    f->second.checked_ms = now_ms;
+    return true;
+  }
+  void mark(const std::string& folder, int64_t write_time, int64_t now_ms) {
+    std::lock_guard<std::mutex> g(m_);
+    if (seen_.size() >= 1024) seen_.clear();
+    seen_[folder] = Seen{write_time, now_ms};
+  }
+
+ private:
+  struct Seen {
+    int64_t write_time, checked_ms;
+  };
+  std::mutex m_;
+  std::map<std::string, Seen> seen_;
+};
+
+TidyFolders& tidy_folders() {
+  static TidyFolders* t = new TidyFolders;  // never destroyed: writers may run at exit
+  return *t;
+}
+
+bool hex_field(const char*& p, char end, uint32_t* out) {
+  uint64_t v = 0;
+  const char* start = p;
+  for (; (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'); ++p) {
+    v = v * 16 + static_cast<uint64_t>(*p <= '9' ? *p - '0' : *p - 'a' + 10);
+    if (v > 0xFFFFFFFFu) return false;
+  }
+  if (p == start || p - start > 8 || *p != end) return false;
+  ++p;
+  *out = static_cast<uint32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+void format_temp_name(const TempName& t, char* out, size_t cap) {
+  std::snprintf(out, cap, "~vx%x.%x.%x.tmp", static_cast<unsigned>(t.pid),
+                static_cast<unsigned>(t.tid), static_cast<unsigned>(t.n));
+}
+
+bool parse_temp_name(const char* name, TempName* t) {
+  if (std::strncmp(name, "~vx", 3) != 0) return false;
+  const char* p = name + 3;
+  TempName got;
+  if (!hex_field(p, '.', &got.pid) || !hex_field(p, '.', &got.tid) || !hex_field(p, '.', &got.n))
+    return false;
+  if (std::strcmp(p, "tmp") != 0) return false;
+  *t = got;
+  return true;
+}
+
+void remove_stale_temps(const char* path, bool force) {
+  Env* env = Env::Default();
+  const std::string folder = folder_of(path);
+  if (folder.empty()) return;
+  const int64_t now = env->MonotonicMs();
+  if (!force && tidy_folders().recent(folder, now)) return;
+  const Env::FileInfo info = env->Attributes(folder.c_str());
+  if (!info.exists || !info.is_dir || (!force && tidy_folders().tidy(folder, info.write_time, now))) return;
+  std::vector<std::string> names;
+  if (!env->ListFiles(folder.c_str(), "~vx", ".tmp", &names)) return;
+  bool left = false;
+  const std::string dir = folder.back() == '\\' || folder.back() == '/' ? folder : folder + path[folder.size()];
+  for (const std::string& name : names) {
+    TempName t;
+    if (!parse_temp_name(name.c_str(), &t)) continue;  // not one of ours
+    if (env->ThreadRuns(t.pid, t.tid) || !env->Remove((dir + name).c_str())) left = true;
+  }
+  if (!left) tidy_folders().mark(folder, env->Attributes(folder.c_str()).write_time, now);
+}
+
+size_t records_end(const void* image, size_t n, size_t header, size_t record) {
+  if (n <= header || record == 0) return n;
+  const unsigned char* p = static_cast<const unsigned char*>(image);
+  size_t end = header + (n - header) / record * record;
+  while (end > header) {
+    const unsigned char* r = p + end - record;
+    size_t i = 0;
+    while (i < record && r[i] == 0) ++i;
+    if (i < record) break;
+    end -= record;
+  }
+  return end;
+}
+
+FileLock::FileLock(const char* path) : lock_(Env::Default()->LockFile(path, kLockWaitMs)) {
+  if (lock_) remove_stale_temps(path, lock_->taken_over);
+}
 
 namespace {
 
@@ -124,16 +248,12 @@ namespace {
 bool temp_name_beside(const char* path, char* out) {
   static std::atomic<uint32_t> counter{0};
   Env* env = Env::Default();
-  long cut = last_char_index(path, '\\');
-#if !defined(_WIN32)
-  long slash = last_char_index(path, '/');
-  if (slash > cut) cut = slash;
-#endif
-  char name[64];
-  std::snprintf(name, sizeof name, "~vx%x.%x.%x.tmp", static_cast<unsigned>(env->ProcessId()),
-                static_cast<unsigned>(env->ThreadId()), static_cast<unsigned>(counter++));
+  const std::string folder = folder_of(path);
+  char name[48];
+  format_temp_name(TempName{env->ProcessId(), env->ThreadId(), counter++}, name, sizeof name);
   TextBuf b(out, kPathCap);
-  b.add(path, static_cast<size_t>(cut + 1)).add(name);
+  // The name goes right after the folder's separator, as path has it.
+  b.add(path, folder.empty() ? 0 : folder.back() == '\\' || folder.back() == '/' ? folder.size() : folder.size() + 1).add(name);
   return b.ok();
 }
 
@@ -150,10 +270,14 @@ bool rename_into_place(const char* tmp, const char* path) {
   }
 }
 
-// The write beside and rename of replace_file, for a caller that holds the
-// file's lock.
+// The write beside, flush and rename of replace_file, for a caller that
+// holds the file's lock.
 bool write_beside_and_rename(const char* path, const void* data, size_t n) {
   Env* env = Env::Default();
+  const std::string folder = folder_of(path);
+  // A folder tidy before this change is tidy after it too: the temporary
+  // file is gone again (renamed), at the folder's new write time.
+  const bool tidy = !folder.empty() && tidy_folders().recent(folder, env->MonotonicMs());
   char tmp[kPathCap];
   std::unique_ptr<EnvFile> out;
   // A name can only be taken when a crashed writer left a file of it behind.
@@ -164,10 +288,16 @@ bool write_beside_and_rename(const char* path, const void* data, size_t n) {
     if (!out && why == OpenError::kNotFound) return false;  // no folder to write in
   }
   if (!out) return false;
-  bool ok = out->WriteAt(0, data, n) == n;
+  // The content reaches the disk before its name does: a rename written
+  // through over a file whose data was still in the system's cache can
+  // leave, after a power cut, an empty or zero-filled file in its place.
+  bool ok = out->WriteAt(0, data, n) == n && out->Flush();
   ok = out->Close() && ok;
   out.reset();
-  if (ok && rename_into_place(tmp, path)) return true;
+  if (ok && rename_into_place(tmp, path)) {
+    if (tidy) tidy_folders().mark(folder, env->Attributes(folder.c_str()).write_time, env->MonotonicMs());
+    return true;
+  }
   env->Remove(tmp);
   return false;
 }
@@ -222,11 +352,13 @@ FileStatus update_file(const char* path, const std::function<FileEdit(const File
     case FileEdit::Kind::kUnreadable:
       return FileStatus::kOpenFailed;
     case FileEdit::Kind::kAppend: {
-      if (!f) return FileStatus::kWriteFailed;
-      const int64_t end = view.size_;
-      if (f->WriteAt(end, edit.bytes.data(), edit.bytes.size()) != edit.bytes.size()) {
-        // Should even the cut fail, what is left is less than a record: no
-        // reader takes it for one, and the next update writes over it.
+      const int64_t end = edit.offset < 0 ? view.size_ : edit.offset;
+      if (!f || end > view.size_) return FileStatus::kWriteFailed;
+      const int64_t new_end = end + static_cast<int64_t>(edit.bytes.size());
+      if (f->WriteAt(end, edit.bytes.data(), edit.bytes.size()) != edit.bytes.size() ||
+          (new_end < view.size_ && !f->Truncate(new_end))) {
+        // Should even the cut fail, what is left past the records is a tail
+        // no reader takes for data, and the next update writes over it.
         f->Truncate(end);
         f->Close();
         return FileStatus::kWriteFailed;
@@ -244,6 +376,10 @@ FileStatus update_file(const char* path, const std::function<FileEdit(const File
         f->Close();
         return FileStatus::kWriteFailed;
       }
+      // The tail behind the records is nobody's data: a failed cut leaves
+      // it for the next writer.
+      if (edit.cut_to >= edit.offset + static_cast<int64_t>(n) && edit.cut_to < view.size_)
+        f->Truncate(edit.cut_to);
       return f->Close() ? FileStatus::kDone : FileStatus::kWriteFailed;
     }
     case FileEdit::Kind::kReplace:

@@ -98,4 +98,13 @@ bool tail_ok(size_t size, size_t first, size_t unit, DumpResult* r, const char* 
   return false;
 }
 
+void records_shown(size_t size, size_t end, size_t first, size_t unit, const DumpOptions& o,
+                   DumpResult* r, const char* what) {
+  const size_t whole = size <= first ? size : first + (size - first) / unit * unit;
+  if (whole > end && !o.csv)
+    r->text += dump_fmt("（其后 %u 条%s全为零：断电时未写完的追加，读取时忽略）\n",
+                        static_cast<unsigned>((whole - end) / unit), what);
+  tail_ok(size, first, unit, r, what);
+}
+
 }  // namespace vx

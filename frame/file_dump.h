@@ -54,5 +54,12 @@ void damage(DumpResult* r, size_t at, const std::string& why);
 // at byte first of a file of size bytes; false when there is one. what
 // names the record (GBK).
 bool tail_ok(size_t size, size_t first, size_t unit, DumpResult* r, const char* what);
+// Ends the listing of a file whose records (unit bytes each from byte first)
+// were shown up to byte end of its size bytes: whole records of zeros after
+// end, the tail of an append that a power cut stopped, are noted (in text
+// only) as ignored by every reader; an incomplete last record is reported
+// as tail_ok reports it.
+void records_shown(size_t size, size_t end, size_t first, size_t unit, const DumpOptions& o,
+                   DumpResult* r, const char* what);
 
 }  // namespace vx

@@ -13,6 +13,34 @@ bool claim(LockSlot* slot, uint64_t expected, uint64_t me) {
 
 uint64_t holder(const LockSlot* slot) { return __atomic_load_n(&slot->owner, __ATOMIC_ACQUIRE); }
 
+// What the calling thread holds: slot, the name it took it under, and how
+// often. Only this thread reads or writes it.
+struct Held {
+  const LockSlot* slot;
+  uint64_t me;
+  uint32_t depth;
+};
+thread_local Held t_held[kMaxHeldSlots];
+thread_local int t_held_n = 0;
+
+Held* find_held(const LockSlot* slot, uint64_t me) {
+  for (int i = 0; i < t_held_n; ++i)
+    if (t_held[i].slot == slot && t_held[i].me == me) return &t_held[i];
+  return nullptr;
+}
+
+void forget(Held* h) { *h = t_held[--t_held_n]; }
+
+// Records a slot just claimed. Any other record of the same slot is of a
+// hold that ended without this thread letting go (it was taken over).
+bool taken(LockSlot* slot, uint64_t me) {
+  for (int i = 0; i < t_held_n;)
+    if (t_held[i].slot == slot) forget(&t_held[i]); else ++i;
+  t_held[t_held_n++] = Held{slot, me, 1};
+  slot->depth = 1;
+  return true;
+}
+
 }  // namespace
 
 size_t lock_slot_index(const uint16_t* name, size_t n) {
@@ -24,32 +52,34 @@ size_t lock_slot_index(const uint16_t* name, size_t n) {
   return static_cast<size_t>(h % kLockSlots);
 }
 
-bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter) {
-  if (claim(slot, 0, me)) {
-    slot->depth = 1;
-    return true;
+bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter,
+                    bool* taken_over) {
+  bool ignored;
+  bool& over = taken_over ? *taken_over : ignored;
+  over = false;
+  if (Held* h = find_held(slot, me)) {
+    if (holder(slot) == me) {
+      slot->depth = ++h->depth;
+      return true;
+    }
+    forget(h);  // taken over from this thread: that hold is over
   }
-  if (holder(slot) == me) {  // only this thread can have made it so
-    ++slot->depth;
-    return true;
-  }
+  if (t_held_n == kMaxHeldSlots) return false;
+  if (claim(slot, 0, me)) return taken(slot, me);
+  // The slot names this thread, which has not taken it: a dead thread of
+  // the same numbers left it held.
+  if (holder(slot) == me) return over = true, taken(slot, me);
   const int64_t start = waiter->now_ms();
   int64_t next_check = start;
   for (int round = 0;; ++round) {
     uint64_t cur = holder(slot);
-    if (cur == 0 && claim(slot, 0, me)) {
-      slot->depth = 1;
-      return true;
-    }
+    if (cur == 0 && claim(slot, 0, me)) return taken(slot, me);
     const int64_t now = waiter->now_ms();
     if (cur != 0 && now >= next_check) {
       // A holder that ended left the lock behind: it is ours to take, and
       // the file is whatever that holder left (every change keeps the file
       // whole at each step).
-      if (!waiter->holder_alive(cur) && claim(slot, cur, me)) {
-        slot->depth = 1;
-        return true;
-      }
+      if (!waiter->holder_alive(cur) && claim(slot, cur, me)) return over = true, taken(slot, me);
       next_check = now + kHolderCheckMs;
     }
     if (now - start >= wait_ms) return false;
@@ -58,11 +88,14 @@ bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter
 }
 
 void release_lock_slot(LockSlot* slot, uint64_t me) {
-  if (holder(slot) != me) return;
-  if (slot->depth > 1) {
-    --slot->depth;
+  Held* h = find_held(slot, me);
+  if (!h) return;
+  if (h->depth > 1) {
+    slot->depth = --h->depth;
     return;
   }
+  forget(h);
+  if (holder(slot) != me) return;  // taken over meanwhile
   slot->depth = 0;
   claim(slot, me, 0);
 }

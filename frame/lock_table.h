@@ -5,11 +5,16 @@
 // the common path, where no other writer wants the same file.
 //
 // A slot stands for every file whose name hashes to it; two files that
-// share a slot merely take turns. A holder is a thread, named by its
-// process and thread numbers; it may take a slot again while it holds it
-// (the slot counts how often), so nested locks of one thread never wait on
-// themselves. A waiter asks, now and then, whether the holder still runs: a
-// lock whose holder ended without letting go is taken over.
+// share a slot merely take turns. A holder is a thread, named in the slot by
+// its process and thread numbers. A thread may take a slot again while it
+// holds it, so nested locks of one thread never wait on themselves; whether
+// it holds it already is known from the thread's own record of what it took
+// (thread-local), never from the name in the slot: the system reuses process
+// and thread numbers, so a slot can carry this thread's name because a dead
+// thread of the same numbers left it held. Such a slot is a dead holder's
+// and is taken over like any other. A waiter asks, now and then, whether the
+// holder still runs: a lock whose holder ended without letting go is taken
+// over.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +24,8 @@ namespace vx {
 
 struct LockSlot {
   alignas(8) uint64_t owner;  // process number << 32 | thread number of the holder; 0 when free
-  uint32_t depth;   // how often the holder has taken it
+  uint32_t depth;   // how often the holder has taken it (for inspection; the
+                    // holder's own record is what counts)
   uint32_t unused;
 };
 static_assert(sizeof(LockSlot) == 16, "LockSlot is 16 bytes");
@@ -41,12 +47,21 @@ class LockWaiter {
 // The slot of a lock name (n 16-bit units: a path, upper-cased).
 size_t lock_slot_index(const uint16_t* name, size_t n);
 
-// Takes slot for me (never 0), waiting at most wait_ms; false when it was
-// not had by then.
-bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter);
+// The most slots one thread holds at once (nested locks included once per
+// slot); a thread asking for one more is refused.
+constexpr int kMaxHeldSlots = 8;
 
-// Lets go of slot once; a slot taken n times is free after n calls. Does
-// nothing when me does not hold it.
+// Takes slot for me (never 0, the calling thread's name), waiting at most
+// wait_ms; false when it was not had by then. Taken again at once when the
+// calling thread took it as me before and has not let go of it; a slot that
+// names me without this thread having taken it is taken over at once.
+// *taken_over (when not null) tells whether the slot was taken from a
+// holder that had ended without letting go.
+bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter,
+                    bool* taken_over = nullptr);
+
+// Lets go of slot once; a slot taken n times by the calling thread is free
+// after n calls. Does nothing when the calling thread did not take it as me.
 void release_lock_slot(LockSlot* slot, uint64_t me);
 
 }  // namespace vx

@@ -52,6 +52,19 @@ std::vector<std::string> read_lines(const std::string& path) {
   return lines;
 }
 
+// Starts stress_worker.exe from the test's folder with args; null when it
+// cannot be started.
+HANDLE start(const std::string& args) {
+  std::string cmd = "\"" + th::exe_folder() + "stress_worker.exe\" " + args;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
 class Stress : public th::HostTest {
  protected:
   void SetUp() override {
@@ -72,17 +85,6 @@ class Stress : public th::HostTest {
           entries.push_back(vx::make_block_entry(vx::block_form_code(
               stress::turn_code({p, t, c}).c_str())));
     th::write_file("userdata\\block\\自选股3.BLK", vx::encode_block(vx::BLOCK_MAGIC, entries));
-  }
-
-  static HANDLE start(const std::string& args) {
-    std::string cmd = "\"" + th::exe_folder() + "stress_worker.exe\" " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-      return nullptr;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
   }
 
   // Runs procs writer processes of threads threads per job and one reader
@@ -338,6 +340,68 @@ TEST_F(Lock, HeldLockRefusesEveryWriterAndChangesNothing) {
   want.push_back("清除历史告警");  // written before the alert file is looked at
   std::vector<std::string> got = th::log_entries();
   EXPECT_THAT(got, ::testing::UnorderedElementsAreArray(want));
+}
+
+// Writers killed in the middle of a rewrite (TerminateProcess while they
+// hold the block's lock, their new content written beside the block and
+// not yet renamed) leave their temporary files; the next write of any block
+// in that folder removes them, takes over the dead writer's lock, and
+// finds every block as it was.
+TEST_F(Lock, WritersKilledMidRewriteLeaveNothingAfterTheNextWrite) {
+  const std::string before = vx::encode_block(
+      vx::BLOCK_MAGIC, {vx::make_block_entry("SZ000001"), vx::make_block_entry("SH600001")});
+  std::vector<HANDLE> workers, stalled;
+  for (int b = 1; b <= 3; ++b) {
+    th::write_file("userdata\\block\\自选股" + std::to_string(b) + ".BLK", before);
+    std::string tag = "Local\\vx-stall-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(b);
+    stalled.push_back(CreateEventA(nullptr, TRUE, FALSE, tag.c_str()));
+    workers.push_back(start("stall " + std::to_string(b) + " " + tag));
+    ASSERT_NE(workers.back(), nullptr);
+  }
+  for (HANDLE e : stalled) ASSERT_EQ(WaitForSingleObject(e, 30000), WAIT_OBJECT_0) << "a writer never stalled";
+  EXPECT_NE(vx::testing::temp_files_in("userdata\\block"), "");  // three, one per writer
+  for (HANDLE w : workers) {
+    TerminateProcess(w, 9);
+    WaitForSingleObject(w, 10000);
+    CloseHandle(w);
+  }
+  for (HANDLE e : stalled) CloseHandle(e);
+  for (int b = 1; b <= 3; ++b)
+    EXPECT_EQ(th::read_file("userdata\\block\\自选股" + std::to_string(b) + ".BLK"), before) << b;
+
+  th::Call c(th::daily_bars(stress::kFirstDay, {10, 11, 12}));
+  c.number(1).arg2(1).arg3(1);
+  EXPECT_EQ(dll.call("_save2blk@4", c.record()), 2);
+  EXPECT_EQ(c.result()[2], 3);
+  EXPECT_EQ(vx::testing::temp_files_in("userdata\\block"), "");
+  EXPECT_EQ(th::log_entries(), std::vector<std::string>{});
+}
+
+// One file reached by two spellings of its folder, the long name and the
+// short (8.3) one, takes one lock: the two writers take turns.
+TEST_F(Lock, TwoSpellingsOfOneFolderTakeOneLock) {
+  th::make_dirs("Folder Of A Long Name");
+  const std::string long_folder = th::exe_folder() + "Folder Of A Long Name";
+  char short_folder[MAX_PATH];
+  DWORD n = GetShortPathNameA(long_folder.c_str(), short_folder, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  ASSERT_LT(n, static_cast<DWORD>(MAX_PATH));
+  const std::string spelled_long = long_folder + "\\a.dat", spelled_short = std::string(short_folder) + "\\a.dat";
+  ASSERT_NE(spelled_long, spelled_short);
+  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr), done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    std::unique_ptr<vx::EnvLock> l = vx::Env::Default()->LockFile(spelled_long.c_str(), 0);
+    EXPECT_NE(l, nullptr);
+    SetEvent(held);
+    WaitForSingleObject(done, 30000);
+  });
+  ASSERT_EQ(WaitForSingleObject(held, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(vx::Env::Default()->LockFile(spelled_short.c_str(), 0), nullptr) << spelled_short;
+  SetEvent(done);
+  holder.join();
+  EXPECT_NE(vx::Env::Default()->LockFile(spelled_short.c_str(), 0), nullptr);
+  CloseHandle(held);
+  CloseHandle(done);
 }
 
 TEST_F(Lock, LockOfAWriterThatEndedIsTakenOver) {

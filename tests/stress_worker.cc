@@ -4,6 +4,11 @@
 //                                              writer threads for each
 //   stress_worker read TAG OUT                 reads the files the writers
 //                                              change until told to stop
+//   stress_worker stall BLOCK TAG              a front insert into block
+//                                              BLOCK through the library's
+//                                              own code, stopped before its
+//                                              rename: it sets the event TAG
+//                                              and waits to be killed
 //
 // Both load VORNEX.dll beside them, say they are ready on the semaphore
 // TAG.ready, wait for the event TAG.go and write what they saw to OUT, one
@@ -22,7 +27,10 @@
 #include <vector>
 
 #include "blocks/block_file.h"
+#include "blocks/blocks.h"
 #include "export/hst_file.h"
+#include "frame/env.h"
+#include "frame/paths.h"
 #include "host/call.h"
 #include "host/plugin.h"
 #include "tests/stress_plan.h"
@@ -195,6 +203,32 @@ int read_main(const std::string& tag, const std::string& out) {
   return 0;
 }
 
+// An Env whose renames never happen: the writer has its new content
+// written and flushed beside the file, holds the file's lock and waits.
+class StalledRename : public vx::EnvWrapper {
+ public:
+  explicit StalledRename(HANDLE stalled) : EnvWrapper(vx::BuiltinEnv()), stalled_(stalled) {}
+  vx::RenameResult Rename(const char*, const char*) override {
+    SetEvent(stalled_);
+    Sleep(INFINITE);
+    return vx::RenameResult::kFailed;
+  }
+
+ private:
+  HANDLE stalled_;
+};
+
+int stall_main(int block, const std::string& tag) {
+  HANDLE stalled = open_event(tag);
+  if (!stalled) return 2;
+  StalledRename env(stalled);
+  vx::Env::Install(&env);
+  char path[vx::kPathCap];
+  if (!vx::block_path_by_number(path, block)) return 3;
+  vx::add_to_block(path, "SH600009", true);
+  return 4;  // never reached
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +239,7 @@ int main(int argc, char** argv) {
   if (mode == "write" && argc == 6)
     return write_main(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5]);
   if (mode == "read" && argc == 4) return read_main(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: stress_worker write PROC THREADS TAG OUT | read TAG OUT\n");
+  if (mode == "stall" && argc == 4) return stall_main(std::atoi(argv[2]), argv[3]);
+  std::fprintf(stderr, "usage: stress_worker write PROC THREADS TAG OUT | read TAG OUT | stall BLOCK TAG\n");
   return 1;
 }

@@ -47,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The parser alone.
   vx::BlockFile b = vx::parse_block(file.data(), file.size());
-  if (b.entries.size() != vx::block_entry_count(file.size())) std::abort();
+  // Whole entries less zero entries at the end (an unfinished append).
+  if (b.entries.size() != vx::block_real_entry_count(file.data(), file.size()) ||
+      b.entries.size() > vx::block_entry_count(file.size()))
+    std::abort();
+  if (!b.entries.empty() && std::memcmp(&b.entries.back(), std::string(12, '\0').data(), 12) == 0)
+    std::abort();
   if (b.has_header) {
     std::string again = vx::encode_block(b.header, b.entries);
     if (again.size() + b.tail_bytes != file.size() || file.compare(0, again.size(), again) != 0)
@@ -56,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
 
-  // What the operation must leave behind.
+  // What the operation must leave behind. Writers never store an empty
+  // code (it would be an entry of zeros).
+  if (code.empty()) return 0;
   std::vector<vx::BlockEntry> list = b.entries;
   long at = vx::find_block_entry(list, code);
   const vx::BlockEntry entry = vx::make_block_entry(code);
@@ -69,11 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (op == 1) {
       list.insert(list.begin(), entry);
       expect = vx::encode_block(vx::BLOCK_MAGIC, list);
-    } else if (b.tail_bytes == 0) {
-      expect = file + std::string(reinterpret_cast<const char*>(&entry), sizeof entry);
     } else {
-      list.push_back(entry);
-      expect = vx::encode_block(b.header, list);
+      // After the last entry, over any tail (a fragment, zero entries).
+      expect = file.substr(0, vx::kBlockHeaderSize + list.size() * vx::kBlockEntrySize) +
+               std::string(reinterpret_cast<const char*>(&entry), sizeof entry);
     }
   } else {
     if (at >= 0) {

@@ -219,6 +219,35 @@ TEST_F(Blocks, TruncatedFilesAreReadByWholeEntriesAndWrittenWhole) {
   }
 }
 
+// Entries of zeros at the end are what an append a power cut stopped
+// leaves: no entry, counted by nobody, written over by the next end insert
+// and dropped by every rewrite.
+TEST_F(Blocks, ZeroEntriesAtTheEndAreNoEntries) {
+  const std::string zero(12, '\0');
+  struct {
+    std::string bytes;
+    size_t entries;
+  } images[] = {
+      {image({"SH600000"}) + zero + zero, 1},
+      {image({"SH600000"}) + zero + "SH6", 1},
+      {image({"SH600000"}) + zero + image({"SZ000001"}).substr(4), 3},  // a zero entry inside stays
+      {kMagic + zero, 0},
+  };
+  for (const auto& c : images) {
+    EXPECT_EQ(block_real_entry_count(c.bytes.data(), c.bytes.size()), c.entries) << c.bytes.size();
+    EXPECT_EQ(parse_block(c.bytes.data(), c.bytes.size()).entries.size(), c.entries);
+  }
+  put(blk(kBlock1), image({"SH600000"}) + zero + zero);
+  Rec add("600001", 1, 1);
+  save2blk_impl(&add.ci);
+  EXPECT_EQ(add.last(), 2);
+  EXPECT_EQ(get(blk(kBlock1)), image({"SH600000", "SH600001"}));
+  put(blk(kBlock1), image({"SH600000", "SZ000001"}) + zero);
+  Rec front("600001", 1, 1, 1);
+  save2blk_impl(&front.ci);
+  EXPECT_EQ(get(blk(kBlock1)), image({"SH600001", "SH600000", "SZ000001"}));
+}
+
 // ---- faults --------------------------------------------------------------
 
 TEST_F(Blocks, MissingBlockFolderRefusesEveryOperation) {

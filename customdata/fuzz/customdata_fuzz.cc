@@ -50,8 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   const uint8_t* file = in + pos;
   size_t file_n = n - pos;
 
+  // Whole records less zero records at the end (an unfinished append).
   std::vector<DataRecord> recs = decode_records(file, file_n);
-  if (recs.size() != std::min(file_n / kRecordBytes, kMaxRecords)) std::abort();
+  const size_t real = record_count(file, file_n);
+  if (real > file_n / kRecordBytes || recs.size() != std::min(real, kMaxRecords)) std::abort();
+  if (real > 0 && record_count(file + (real - 1) * kRecordBytes, kRecordBytes) != 1) std::abort();
+  for (size_t i = real * kRecordBytes; i < file_n / kRecordBytes * kRecordBytes; ++i)
+    if (file[i] != 0) std::abort();
   for (size_t i = 0; i < recs.size(); ++i) {
     unsigned char out[kRecordBytes];
     encode_record(recs[i], out);

@@ -162,6 +162,39 @@ TEST_F(Store, TrailingPartialRecordIsDroppedNotBuiltOn) {
   EXPECT_EQ(read(kSet12), rec_bytes(kDay + 86400, 2));
 }
 
+// What an append cut short by a power cut leaves (records of zeros, a
+// partial record) is no data: the next store goes after the last real
+// record and cuts the tail, and readdata never places it.
+TEST_F(Store, ATailOfZerosIsCutByTheNextStoreAndNeverRead) {
+  const std::string a = rec_bytes(kDay, 1), b = rec_bytes(kDay + 86400, 2);
+  const std::string z(8, '\0');
+  struct {
+    const char* what;
+    std::string before;
+    int32_t day;  // of the new record, value 5
+    std::string after;
+  } cases[] = {
+      {"new day after zeros", a + z + z, kDay + 86400, a + rec_bytes(kDay + 86400, 5)},
+      {"new day after zeros and a fragment", a + z + "\x01\x02", kDay + 86400, a + rec_bytes(kDay + 86400, 5)},
+      {"same day as the last real record", a + b + z, kDay + 86400, a + rec_bytes(kDay + 86400, 5)},
+      {"nothing but zeros", z + z, kDay, rec_bytes(kDay, 5)},
+  };
+  for (const auto& c : cases) {
+    write(kSet12, c.before);
+    Rec r(2);
+    r.series[1] = 5;
+    r.data[1].time = c.day;
+    ASSERT_EQ(savedata_impl(r.get()), 1) << c.what;
+    EXPECT_EQ(read(kSet12), c.after) << c.what;
+  }
+  write(kSet12, a + b + z + z);
+  Rec r(5, period::kMin5);
+  EXPECT_EQ(readdata_impl(r.get()), 2);  // two records onto the last two bars
+  EXPECT_EQ(r.result[4], 2);
+  EXPECT_EQ(r.result[3], 1);
+  EXPECT_EQ(r.result[2], 0);
+}
+
 // Every writing export against every kind of fault: it refuses, logs its
 // line, and the file it would have changed is unchanged byte for byte, with
 // nothing left beside it.

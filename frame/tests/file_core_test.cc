@@ -214,6 +214,111 @@ TEST_F(FileLayer, ThreadsTakeTurns) {
   EXPECT_EQ(temps(), "");
 }
 
+// A power cut at every step of a replacement, losing or zeroing what was
+// not flushed: the file is its old content or its new one, never empty or
+// zero-filled, and the next replacement works and leaves nothing beside it.
+TEST_F(FileLayer, PowerCutAtAnyStepOfAReplacementLeavesOldOrNew) {
+  put("old content");
+  env.steps = 0;
+  ASSERT_EQ(replace_file(kPath, "new content!", 12), FileStatus::kDone);
+  const int steps = env.steps;
+  ASSERT_GE(steps, 4);  // new file, write, flush, rename
+  for (FakeEnv::Loss how : {FakeEnv::Loss::kLost, FakeEnv::Loss::kZeroed})
+    for (int cut = 0; cut <= steps; ++cut) {
+      put("old content");
+      env.cut_after = cut;
+      FileStatus st = replace_file(kPath, "new content!", 12);
+      env.restore_power(how);
+      const std::string after = get();
+      EXPECT_TRUE(after == "old content" || (after == "new content!" && st == FileStatus::kDone))
+          << "cut after " << cut << " steps: " << ::testing::PrintToString(after);
+      EXPECT_EQ(replace_file(kPath, "next", 4), FileStatus::kDone) << cut;
+      EXPECT_EQ(get(), "next") << cut;
+      EXPECT_EQ(temps(), "") << "cut after " << cut;
+    }
+}
+
+// An append cut short by a power cut leaves a tail (zero records, a partial
+// record) that an append at the end of the records writes over or cuts.
+TEST_F(FileLayer, AppendAtTheRecordsEndCutsTheTail) {
+  put(std::string("AAAABBBB") + std::string(16, '\0') + "xy");
+  EXPECT_EQ(records_end(get().data(), get().size(), 0, 4), 8u);
+  EXPECT_EQ(update(FileEdit::append_at(8, "CCCC")), FileStatus::kDone);
+  EXPECT_EQ(get(), "AAAABBBBCCCC");
+  // An overwrite of the last record cuts the tail behind it.
+  put(std::string("AAAABBBB") + std::string(8, '\0'));
+  EXPECT_EQ(update(FileEdit::overwrite(4, "DDDD", 8)), FileStatus::kDone);
+  EXPECT_EQ(get(), "AAAADDDD");
+  // A failed append is cut back to the end of the records.
+  put(std::string("AAAA") + std::string(8, '\0'));
+  env.write_budget = 2;
+  EXPECT_EQ(update(FileEdit::append_at(4, "CCCC")), FileStatus::kWriteFailed);
+  env.write_budget = -1;
+  EXPECT_EQ(get(), "AAAA");
+}
+
+TEST(RecordsEnd, DropsAPartialRecordAndTrailingZeroRecords) {
+  const std::string z(4, '\0');
+  struct {
+    std::string image;
+    size_t header, want;
+  } cases[] = {
+      {"", 0, 0},
+      {"HH", 4, 2},                          // shorter than its header
+      {"HHHH" + z + z, 4, 4},                // header and zero records only
+      {"AAAA" + z + "BBBB" + z + z + "c", 0, 12},  // a zero record inside stays
+      {"HHHHAAAA\1", 4, 8},
+      {std::string("AAA\0", 4), 0, 4},        // a record that ends in zeros is a record
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(records_end(c.image.data(), c.image.size(), c.header, 4), c.want)
+        << ::testing::PrintToString(c.image);
+}
+
+// Temporary files of writers that no longer run go when the next writer
+// takes a lock in their folder; a live writer's and other names stay.
+TEST_F(FileLayer, TakingALockRemovesTheTemporaryFilesOfEndedWriters) {
+  auto name = [](uint32_t pid, uint32_t tid) {
+    char b[48];
+    format_temp_name(TempName{pid, tid, 3}, b, sizeof b);
+    return std::string(b);
+  };
+  const uint32_t me = env.ProcessId(), my_thread = env.ThreadId();
+  const std::string ended = name(0x7FFFFFF0u, 5);          // no such process
+  const std::string moved = name(me + 1, my_thread);       // the thread's number, another process
+  const std::string live = name(me, my_thread);
+  for (const std::string& n : {ended, moved, live, std::string("~vxnotours.tmp")})
+    ASSERT_TRUE(testing::write_bytes(root_ + "/f/" + n, "image"));
+  put("old");
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  std::string left = temps();
+  EXPECT_TRUE(left == live + " ~vxnotours.tmp" || left == "~vxnotours.tmp " + live) << left;
+
+  // A folder just found tidy is not looked at again for a while: a stale
+  // file made meanwhile goes once that while is over, or at once when the
+  // lock is taken over from a writer that ended holding it. (A folder that
+  // holds a live writer's file is looked at every time.)
+  fs::remove(root_ + "/f/" + live);
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  testing::write_bytes(root_ + "/f/" + ended, "image");
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  EXPECT_NE(temps().find(ended), std::string::npos);
+  env.SleepMs(kTidyRecheckMs);
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  EXPECT_EQ(temps().find(ended), std::string::npos);
+  testing::write_bytes(root_ + "/f/" + ended, "image");
+  std::thread([&] { ASSERT_NE(env.LockFile(kPath, 0).release(), nullptr); }).join();
+  EXPECT_EQ(update(FileEdit::append("x")), FileStatus::kDone);
+  EXPECT_EQ(temps().find(ended), std::string::npos);
+
+  TempName t;
+  ASSERT_TRUE(parse_temp_name(ended.c_str(), &t));
+  EXPECT_EQ(t.pid, 0x7FFFFFF0u);
+  EXPECT_EQ(t.tid, 5u);
+  EXPECT_FALSE(parse_temp_name("~vx1.2.tmp", &t));
+  EXPECT_FALSE(parse_temp_name("~vx1.2.3.tmpx", &t));
+}
+
 TEST_F(FileLayer, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
   // A CR LF across the reader's 4096-byte pieces, a lone CR, and a Ctrl-Z
   // that ends the text.
@@ -276,6 +381,23 @@ TEST(LockTable, WaitsItsBoundForALiveHolderAndTakesOverFromAnEndedOne) {
   EXPECT_EQ(w.now, 0);  // at the first look
   EXPECT_EQ(slot.owner, b);
   EXPECT_EQ(slot.depth, 1u);
+}
+
+// The system reuses thread numbers: a slot a dead thread left held under
+// this thread's name is a dead holder's, not a nested lock of this thread.
+// It is taken over, and one release frees it.
+TEST(LockTable, ASlotBearingThisThreadsNameWithoutItsTakingIsTakenOver) {
+  LockSlot slot{};
+  TestWaiter w;
+  const uint64_t me = 1ull << 32 | 7, other = 2ull << 32 | 9;
+  slot.owner = me;  // left by a thread of the same numbers that ended
+  slot.depth = 1;
+  ASSERT_TRUE(take_lock_slot(&slot, me, 100, &w));
+  EXPECT_EQ(w.now, 0);
+  release_lock_slot(&slot, me);
+  EXPECT_EQ(slot.owner, 0u);
+  EXPECT_TRUE(take_lock_slot(&slot, other, 0, &w));
+  release_lock_slot(&slot, other);
 }
 
 TEST(LockTable, NamesSpreadOverTheSlots) {

@@ -11,9 +11,9 @@
 
 namespace vx {
 
-class QuietEnv : public Env {
+class QuietEnv : public EnvWrapper {
  public:
-  QuietEnv() : real_(Env::Default()) { Env::Install(this); }
+  QuietEnv() : EnvWrapper(BuiltinEnv()) { Env::Install(this); }
   bool ExecutablePath(char*, size_t) override { return false; }
   size_t ProfileString(const char*, const char*, const char*, const char*, char* out, size_t cap,
                        bool* fits) override {
@@ -21,8 +21,13 @@ class QuietEnv : public Env {
     *fits = false;
     return 0;
   }
+  bool ProfileNames(const char*, const char*, std::string*) override { return false; }
   DirResult CreateDir(const char*) override { return DirResult::kFailed; }
   bool PathExists(const char*) override { return false; }
+  FileInfo Attributes(const char*) override { return FileInfo(); }
+  bool ListFiles(const char*, const char*, const char*, std::vector<std::string>*) override {
+    return false;
+  }
   std::unique_ptr<EnvFile> OpenFile(const char*, FileMode, OpenError* why) override {
     if (why) *why = OpenError::kOther;
     return nullptr;
@@ -36,11 +41,6 @@ class QuietEnv : public Env {
   void SleepMs(int) override {}
   uint32_t ProcessId() override { return 1; }
   uint32_t ThreadId() override { return 1; }
-  bool LocalTime(int64_t t, struct tm* out) override { return real_->LocalTime(t, out); }
-  int64_t MakeLocalTime(struct tm* f) override { return real_->MakeLocalTime(f); }
-
- private:
-  Env* real_;
 };
 
 // A hostile call record from the first bytes of an input: count 0..39,
