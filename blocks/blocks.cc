@@ -87,10 +87,8 @@ namespace {
 // A block file kept while it is unchanged, with the number of its entries.
 class BlockCountSnapshot : public FileSnapshot {
  public:
-  // The count of the whole image: where the file layer gives a count of
-  // the real entries of an image (a tail left by a power cut not counted),
-  // it belongs here, so it is made once per version of the file.
-  explicit BlockCountSnapshot(const std::string& bytes) : count_(block_entry_count(bytes.size())) {}
+  explicit BlockCountSnapshot(const std::string& bytes)
+      : count_(block_real_entry_count(bytes.data(), bytes.size())) {}
   long count() const { return static_cast<long>(count_); }
 
  private:
@@ -113,9 +111,11 @@ long Sknumber_in_block(const char* path) {
     log_text3("Sknumber_in_block 打开文件", path, "失败");
     return 0;
   }
-  // The count follows from the size alone: no entry needs reading.
-  long n = f.size();
-  return n < 0 ? 0 : static_cast<long>(block_entry_count(static_cast<size_t>(n)));
+  // A tail of zero entries or a partial entry (a write a power cut stopped)
+  // is not counted, so the entries themselves are read.
+  std::string bytes;
+  f.read_all(&bytes);
+  return static_cast<long>(block_real_entry_count(bytes.data(), bytes.size()));
 }
 
 namespace {

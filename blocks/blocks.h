@@ -46,9 +46,11 @@ enum class RemoveOutcome {
 // Removes the first entry matching entry_code, keeping the others' order.
 RemoveOutcome remove_from_block(const char* path, const std::string& entry_code);
 
-// Number of whole entries in the block file at path (the whole file is
-// counted); 0, with the log line "Sknumber_in_block 打开文件" path "失败",
-// when it cannot be opened.
+// Number of entries in the block file at path (the whole file is counted;
+// a tail of zero entries or a partial entry is none); 0, with the log line
+// "Sknumber_in_block 打开文件" path "失败", when it cannot be opened. The
+// count is kept per version of the file: while it stands a call costs one
+// attribute query.
 long Sknumber_in_block(const char* path);
 
 // The exports' bodies.

@@ -16,6 +16,7 @@
 #include "blocks/blocks.h"
 #include "blocks/save2blk0.h"
 #include "frame/paths.h"
+#include "frame/snapshot.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
 
@@ -236,6 +237,15 @@ TEST_F(Blocks, ZeroEntriesAtTheEndAreNoEntries) {
   for (const auto& c : images) {
     EXPECT_EQ(block_real_entry_count(c.bytes.data(), c.bytes.size()), c.entries) << c.bytes.size();
     EXPECT_EQ(parse_block(c.bytes.data(), c.bytes.size()).entries.size(), c.entries);
+    // bknumb counts the same from its kept copy and reading the file.
+    for (bool kept : {true, false}) {
+      set_file_snapshots_enabled(kept);
+      put(blk(kBlock1), c.bytes);
+      Rec count("600000", 1, 0);
+      bknumb_impl(&count.ci);
+      EXPECT_EQ(count.last(), static_cast<float>(c.entries)) << c.bytes.size() << (kept ? " kept" : "");
+    }
+    set_file_snapshots_enabled(true);
   }
   put(blk(kBlock1), image({"SH600000"}) + zero + zero);
   Rec add("600001", 1, 1);
