@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (read_all(path) != expect) std::abort();
   if (vx::Sknumber_in_block(path.c_str()) !=
-      static_cast<long>(vx::block_entry_count(expect.size())))
+      static_cast<long>(vx::block_real_entry_count(expect.data(), expect.size())))
     std::abort();
   std::remove(path.c_str());
   return 0;
