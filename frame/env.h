@@ -169,11 +169,10 @@ class Env {
   virtual std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) = 0;
 
   // Seconds since 1970, and their local calendar form (false when t cannot
-  // be broken down).
+  // be broken down). The machine's zone serves only systime and the stamp
+  // of a log entry; results go through the exchange's time frame.
   virtual int64_t Now() = 0;
   virtual bool LocalTime(int64_t t, struct tm* out) = 0;
-  // mktime: local calendar fields to seconds; out-of-range fields carry.
-  virtual int64_t MakeLocalTime(struct tm* fields) = 0;
 
   // A clock in milliseconds for time-outs (any origin, never goes back), and
   // a pause of the calling thread.
@@ -230,7 +229,6 @@ class EnvWrapper : public Env {
   }
   int64_t Now() override { return target_->Now(); }
   bool LocalTime(int64_t t, struct tm* out) override { return target_->LocalTime(t, out); }
-  int64_t MakeLocalTime(struct tm* fields) override { return target_->MakeLocalTime(fields); }
   int64_t MonotonicMs() override { return target_->MonotonicMs(); }
   void SleepMs(int ms) override { target_->SleepMs(ms); }
   uint32_t ProcessId() override { return target_->ProcessId(); }

@@ -206,7 +206,6 @@ class PosixEnv : public Env {
     time_t tt = static_cast<time_t>(t);
     return localtime_r(&tt, out) != nullptr;
   }
-  int64_t MakeLocalTime(struct tm* fields) override { return static_cast<int64_t>(mktime(fields)); }
 
   int64_t MonotonicMs() override {
     using namespace std::chrono;

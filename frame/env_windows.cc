@@ -316,10 +316,6 @@ class WindowsEnv : public Env {
     return _localtime64_s(out, &tt) == 0;
   }
 
-  int64_t MakeLocalTime(struct tm* fields) override {
-    return static_cast<int64_t>(_mktime64(fields));
-  }
-
   int64_t MonotonicMs() override { return static_cast<int64_t>(GetTickCount64()); }
   void SleepMs(int ms) override { Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms)); }
   uint32_t ProcessId() override { return GetCurrentProcessId(); }

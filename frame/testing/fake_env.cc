@@ -272,14 +272,6 @@ bool FakeEnv::LocalTime(int64_t t, struct tm* out) {
   return true;
 }
 
-int64_t FakeEnv::MakeLocalTime(struct tm* f) {
-  int64_t t = civil_seconds(f->tm_year + 1900LL, f->tm_mon + 1, f->tm_mday, f->tm_hour, f->tm_min,
-                            f->tm_sec) -
-              utc_offset;
-  LocalTime(t, f);
-  return t;
-}
-
 Env::FileInfo FakeEnv::Attributes(const char* path) {
   auto a = attributes.find(path);
   if (a != attributes.end()) return a->second;

@@ -122,7 +122,6 @@ class FakeEnv : public EnvWrapper {
   std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override;
   int64_t Now() override { return now; }
   bool LocalTime(int64_t t, struct tm* out) override;
-  int64_t MakeLocalTime(struct tm* fields) override;
   // Starts afresh (far from where any earlier fake or start stopped, as
   // a new process's clock would) and moves only by SleepMs.
   int64_t MonotonicMs() override { return clock_start_ + slept_ms; }
