@@ -20,14 +20,12 @@ namespace {
 constexpr size_t kEntriesPerBlock = 1489;
 constexpr size_t kBlockBytes = kEntriesPerBlock * kAccountEntrySize;
 
-// Opens the account file of number n for reading and updating (the host's
-// own mode for it; nothing is written) and reads it block by block, handing
+// Opens the account file at path for reading and updating (the host's own
+// mode for it; nothing is written) and reads it block by block, handing
 // each block of entry bytes to fn, which returns false to stop. False when
 // the file cannot be opened or is shorter than its header.
 template <class Fn>
-bool read_account_file(int n, Fn&& fn) {
-  char path[kPathCap];
-  if (!account_file_path(path, n)) return false;
+bool read_account_file(const char* path, Fn&& fn) {
   File f;
   if (!f.open(path, "r+b")) return false;
   std::vector<unsigned char> buf(kAccountHeaderSize + kBlockBytes);
@@ -192,12 +190,6 @@ const SnapshotReader kAccountReader = {
       return std::make_shared<AccountSnapshot>(bytes);
     }};
 
-// The account file of number n as a snapshot, null when it must be read at
-// the call (the path is then in path).
-std::shared_ptr<const AccountSnapshot> account_snapshot(int n, char* path) {
-  if (!account_file_path(path, n)) return nullptr;
-  return file_snapshot_as<AccountSnapshot>(kAccountReader, path);
-}
 
 }  // namespace
 
@@ -211,14 +203,15 @@ int Trade_impl(tagCALCINFO* ci) {
   // starts at bar 0 and the result, filled from there, is valid from 0.
   const int lo = ci->param1_start >= 0 ? ci->param1_start : 0;
   char path[kPathCap];
-  if (auto snap = account_snapshot(trunc_int(account), path)) {
+  if (!account_file_path(path, trunc_int(account))) return -1;
+  if (auto snap = file_snapshot_as<AccountSnapshot>(kAccountReader, path)) {
     if (!snap->usable()) return -1;
     for (int i = 0; i < ci->count; ++i) ci->result[i] = 0;
     for (uint32_t i : snap->of_security(ci->label)) trade_entry(ci, mode, lo, snap->entries()[i]);
     return lo;
   }
   bool zeroed = false;
-  bool opened = read_account_file(trunc_int(account), [&](const unsigned char* p, size_t n) {
+  bool opened = read_account_file(path, [&](const unsigned char* p, size_t n) {
     if (!zeroed) {
       for (int i = 0; i < ci->count; ++i) ci->result[i] = 0;
       zeroed = true;
@@ -242,9 +235,9 @@ int TradeTime_impl(tagCALCINFO* ci) {
   // Entries are true moments, the bars the exchange's clock.
   const uint32_t last = static_cast<uint32_t>(moment_of_bar_time(ci->data[ci->count - 1].time));
   const uint32_t first = static_cast<uint32_t>(moment_of_bar_time(ci->data[s].time));
-  const int account = trunc_int(ci->param2[0]);
   char path[kPathCap];
-  if (auto snap = account_snapshot(account, path)) {
+  if (!account_file_path(path, trunc_int(ci->param2[0]))) return -1;
+  if (auto snap = file_snapshot_as<AccountSnapshot>(kAccountReader, path)) {
     if (!snap->usable()) return -1;
     for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
     const size_t end = snap->first_after(last);
@@ -255,7 +248,7 @@ int TradeTime_impl(tagCALCINFO* ci) {
     return s;
   }
   bool zeroed = false;
-  bool opened = read_account_file(account, [&](const unsigned char* p, size_t n) {
+  bool opened = read_account_file(path, [&](const unsigned char* p, size_t n) {
     if (!zeroed) {
       for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
       zeroed = true;
