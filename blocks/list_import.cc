@@ -40,7 +40,7 @@ ListImportResult import_list(const ListImport& what, const std::vector<ListEntry
     BlockFile block = parse_block(old.data(), old.size());
     std::vector<BlockEntry> entries = entries_after_import(block.entries, list, what.replace, &r.added, &r.present);
     r.entries = entries.size();
-    return FileEdit::replace(encode_block(view.exists() && block.has_header ? block.header : BLOCK_MAGIC, entries));
+    return FileEdit::replace(encode_block(block.header, entries));  // BLOCK_MAGIC when there was none
   });
   r.file_status = st;
   r.outcome = st == FileStatus::kDone ? ListOutcome::kWritten : ListOutcome::kFileFailed;
