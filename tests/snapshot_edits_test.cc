@@ -19,6 +19,7 @@
 #include "host/call.h"
 #include "host/plugin.h"
 #include "host/testing/test_folder.h"
+#include "trading/tests/account_fixture.h"
 
 namespace {
 
@@ -52,18 +53,10 @@ std::string stkinfo70(const std::vector<std::pair<std::string, int>>& records) {
 }
 
 std::string account(const std::vector<std::pair<std::string, double>>& entries) {
-  std::string f(520, '\0');
-  for (const auto& en : entries) {
-    std::string e(44, '\0');
-    std::memcpy(&e[2], en.first.data(), en.first.size());
-    int32_t kind = 2, t = static_cast<int32_t>(kFirstDay + 3 * 86400 + 7200);
-    double amount = en.second;
-    std::memcpy(&e[12], &kind, 4);
-    std::memcpy(&e[16], &t, 4);
-    std::memcpy(&e[28], &amount, 8);
-    f += e;
-  }
-  return f;
+  std::vector<std::string> e;
+  for (const auto& en : entries)
+    e.push_back(account_fixture::entry(en.first.c_str(), 2, kFirstDay + 3 * 86400 + 7200, 0, en.second));
+  return account_fixture::account(e);
 }
 
 std::string block(int n, char first) {

@@ -11,6 +11,7 @@
 
 #include "automation/tests/alert_fixture.h"
 #include "frame/civil.h"
+#include "trading/tests/account_fixture.h"
 
 namespace th {
 
@@ -48,22 +49,12 @@ constexpr int kSweepAccountEntries = 2000;
 // An account file of 2,000 entries over 500 securities of the sweep (every
 // tenth), 4 each, in time order from first_day on, kinds 2 and 3 by turns.
 inline std::string sweep_account_file(int64_t first_day) {
-  std::string f(520, '\0');
-  for (int i = 0; i < kSweepAccountEntries; ++i) {
-    std::string e(44, '\0');
-    std::string code = sweep_code((i * 37) % 500 * 10);
-    std::memcpy(&e[2], code.data(), code.size());
-    int32_t kind = 2 + (i & 1);
-    int32_t t = static_cast<int32_t>(first_day + 86400LL * (i * 240 / kSweepAccountEntries) + 7200);
-    double price = 10 + i % 7, amount = 1000 + i, rate = 0.001;
-    std::memcpy(&e[12], &kind, 4);
-    std::memcpy(&e[16], &t, 4);
-    std::memcpy(&e[20], &price, 8);
-    std::memcpy(&e[28], &amount, 8);
-    std::memcpy(&e[36], &rate, 8);
-    f += e;
-  }
-  return f;
+  std::vector<std::string> entries;
+  for (int i = 0; i < kSweepAccountEntries; ++i)
+    entries.push_back(account_fixture::entry(sweep_code((i * 37) % 500 * 10).c_str(), 2 + (i & 1),
+                                             first_day + 86400LL * (i * 240 / kSweepAccountEntries) + 7200,
+                                             10 + i % 7, 1000 + i, 0.001));
+  return account_fixture::account(entries);
 }
 
 constexpr int kSweepAlertRecords = 4000;
