@@ -24,6 +24,7 @@
 #include "frame/file.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
+#include "host/call.h"
 
 namespace vx {
 namespace {
@@ -44,40 +45,18 @@ std::string block(const std::vector<std::string>& codes) {
   return encode_block(BLOCK_MAGIC, e);
 }
 
-// A call record over daily (or tick) bars of days kDay, kDay + 1 day, ...
-struct Call {
-  explicit Call(int n, int period = period::kDay, float p2 = 12) : bars(n), series(n), result(n, -1) {
-    for (int i = 0; i < n; ++i) {
-      bars[i] = QuoteBar{kDay + i * 86400, 10, 11, 9, 10 + i * 0.5f, 1000, 10000, 0, 0};
-      series[i] = i + 5.0f;
-    }
-    this->p2 = p2;
-    ci.label = label;
-    ci.count = n;
-    ci.data = bars.data();
-    ci.param1 = series.data();
-    ci.param2 = &this->p2;
-    ci.result = result.data();
-    ci.data_type = period;
+// A call over daily (or tick) bars of days kDay, kDay + 1 day, ..., with
+// the series 5, 6, 7, ... as argument 1 and arg2 as argument 2.
+th::Call call(int n, int period = period::kDay, float arg2 = 12) {
+  std::vector<float> closes, series;
+  for (int i = 0; i < n; ++i) {
+    closes.push_back(10 + i * 0.5f);
+    series.push_back(i + 5.0f);
   }
-  Call& number(float v) {
-    p1 = v;
-    ci.param1 = &p1;
-    ci.param1_start = -1;
-    return *this;
-  }
-  Call& arg3(float v) {
-    p3 = v;
-    ci.param3 = &p3;
-    return *this;
-  }
-  tagCALCINFO* get() { return &ci; }
-  char label[8] = "600000";
-  std::vector<QuoteBar> bars;
-  std::vector<float> series, result;
-  float p1 = 0, p2 = 0, p3 = 0;
-  tagCALCINFO ci{};
-};
+  th::Call c(th::daily_bars(kDay, closes));
+  c.period(period).series(series).arg2(arg2);
+  return c;
+}
 
 const std::string kSet12 = "D:\\host\\userdata\\SelfData\\DATA12\\SH600000.dat";
 const std::string kSet13 = "D:\\host\\userdata\\SelfData\\DATA13\\SH600000.dat";
@@ -100,21 +79,21 @@ std::vector<Writer> writers() {
       vxt::alert_file(kKinds, {{"SH600000", kDay + 3600, kKinds[0]}, {"SH600000", kDay + 7200, kKinds[0]}});
   return {
       {"savedata, a new day", kSet12, rec(kDay, 1) + rec(kDay + 86400, 2),
-       [] { Call c(3); savedata_impl(c.get()); }},
+       [] { savedata_impl(call(3).record()); }},
       {"savedata, the same day", kSet12, rec(kDay, 1) + rec(kDay + 2 * 86400, 2),
-       [] { Call c(3); savedata_impl(c.get()); }},
-      {"savedata, a new file", kSet12, std::nullopt, [] { Call c(3); savedata_impl(c.get()); }},
-      {"saveS", kSet13, rec(kDay, 1), [] { Call c(4, period::kDay, 13); saves_impl(c.get()); }},
+       [] { savedata_impl(call(3).record()); }},
+      {"savedata, a new file", kSet12, std::nullopt, [] { savedata_impl(call(3).record()); }},
+      {"saveS", kSet13, rec(kDay, 1), [] { saves_impl(call(4, period::kDay, 13).record()); }},
       {"FB", kFbState, std::nullopt,
-       [] { Call c(4, period::kTick, 1); c.number(2); fb_impl(c.get()); }},
+       [] { fb_impl(call(4, period::kTick, 1).number(2).record()); }},
       {"save2blk at the end", kBlock1, block({"SZ000001", "SH600001"}),
-       [] { Call c(3, period::kDay, 1); c.number(1); save2blk_impl(c.get()); }},
+       [] { save2blk_impl(call(3, period::kDay, 1).number(1).record()); }},
       {"save2blk at the front", kBlock1, block({"SZ000001", "SH600001"}),
-       [] { Call c(3, period::kDay, 1); c.number(1).arg3(1); save2blk_impl(c.get()); }},
+       [] { save2blk_impl(call(3, period::kDay, 1).number(1).arg3(1).record()); }},
       {"del2blk", kBlock1, block({"SZ000001", "SH600000", "SH600001"}),
-       [] { Call c(3, period::kDay, 1); c.number(1); del2blk_impl(c.get()); }},
-      {"ClearAlarm", kAlerts, alerts, [] { Call c(1); ClearAlarm_impl(c.get()); }},
-      {"Save2Mt4", kHistory, std::string(300, 'h'), [] { Call c(5); save2mt4_impl(c.get()); }},
+       [] { del2blk_impl(call(3, period::kDay, 1).number(1).record()); }},
+      {"ClearAlarm", kAlerts, alerts, [] { ClearAlarm_impl(call(1).record()); }},
+      {"Save2Mt4", kHistory, std::string(300, 'h'), [] { save2mt4_impl(call(5).record()); }},
       {"import data, merged", kSet12, rec(kDay, 1) + rec(kDay + 86400, 2),
        [] {
          cli::import_data(cli::DataImport{12, "600000", false, true},
