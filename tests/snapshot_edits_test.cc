@@ -19,6 +19,7 @@
 #include "host/call.h"
 #include "host/plugin.h"
 #include "host/testing/test_folder.h"
+#include "tests/helper_process.h"
 #include "trading/tests/account_fixture.h"
 
 namespace {
@@ -153,21 +154,16 @@ class KeptFiles : public th::HostTest {
 
   // Runs snapshot_writer with args; its exit code.
   static DWORD writer(const std::string& args, HANDLE* running = nullptr) {
-    std::string cmd = "\"" + th::exe_folder() + "snapshot_writer.exe\" " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-      return 99;
-    CloseHandle(pi.hThread);
+    HANDLE proc = helper::start("snapshot_writer.exe", args);
+    if (!proc) return 99;
     if (running) {
-      *running = pi.hProcess;
+      *running = proc;
       return 0;
     }
-    WaitForSingleObject(pi.hProcess, 60000);
+    WaitForSingleObject(proc, 60000);
     DWORD code = 98;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
+    GetExitCodeProcess(proc, &code);
+    CloseHandle(proc);
     return code;
   }
 

@@ -29,6 +29,7 @@
 #include "host/call.h"
 #include "host/testing/test_folder.h"
 #include "host/plugin.h"
+#include "tests/helper_process.h"
 #include "tests/stress_plan.h"
 
 namespace {
@@ -54,16 +55,7 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 // Starts stress_worker.exe from the test's folder with args; null when it
 // cannot be started.
-HANDLE start(const std::string& args) {
-  std::string cmd = "\"" + th::exe_folder() + "stress_worker.exe\" " + args;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return nullptr;
-  CloseHandle(pi.hThread);
-  return pi.hProcess;
-}
+HANDLE start(const std::string& args) { return helper::start("stress_worker.exe", args); }
 
 class Stress : public th::HostTest {
  protected:
