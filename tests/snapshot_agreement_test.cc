@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "automation/alarm.h"
+#include "blocks/block_file.h"
 #include "blocks/blocks.h"
 #include "frame/snapshot.h"
 #include "frame/stkinfo.h"
@@ -52,14 +53,10 @@ class Agreement : public ::testing::Test {
     put("D:\\host\\userdata\\self\\ALERT.DAT", th::sweep_alert_file(first_bar_));
     put("D:\\host\\USERDATA\\SELF\\账户1.inv", th::sweep_account_file(first_day_));
     put("D:\\host\\1.dat", th::sweep_trade_log(first_day_));
-    std::string block = "\xA5\x00\x51\xFF";
-    block.resize(4);
-    for (int i = 0; i < th::kSweepSecurities; ++i) {
-      std::string e = "SH" + th::sweep_code(i);
-      e.resize(12, '\0');
-      block += e;
-    }
-    put("D:\\host\\userdata\\block\\自选股1.BLK", block);
+    std::vector<BlockEntry> block;
+    for (int i = 0; i < th::kSweepSecurities; ++i)
+      block.push_back(make_block_entry("SH" + th::sweep_code(i)));
+    put("D:\\host\\userdata\\block\\自选股1.BLK", encode_block(BLOCK_MAGIC, block));
     // Written well before the sweeps: the copies are trusted at once.
     env.now = std::time(nullptr) + 10;
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "automation/tests/alert_fixture.h"
+#include "blocks/block_file.h"
 #include "host/call.h"
 #include "host/plugin.h"
 #include "host/testing/test_folder.h"
@@ -61,13 +62,10 @@ std::string account(const std::vector<std::pair<std::string, double>>& entries) 
 }
 
 std::string block(int n, char first) {
-  std::string s("\xA5\x00\x51\xFF", 4);
-  for (int i = 0; i < n; ++i) {
-    std::string e = "SH60000" + std::string(1, static_cast<char>(first + i));
-    e.resize(12, '\0');
-    s += e;
-  }
-  return s;
+  std::vector<vx::BlockEntry> e;
+  for (int i = 0; i < n; ++i)
+    e.push_back(vx::make_block_entry("SH60000" + std::string(1, static_cast<char>(first + i))));
+  return vx::encode_block(vx::BLOCK_MAGIC, e);
 }
 
 float sum(const std::vector<float>& v) { return std::accumulate(v.begin(), v.end(), 0.0f); }
