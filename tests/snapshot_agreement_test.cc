@@ -45,7 +45,10 @@ struct Sweep {
 class Agreement : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = (fs::temp_directory_path() / "vx_snapshot_agreement").string();
+    // In the test's own working folder: a fixed name under the shared
+    // temporary folder is also another build's, whose run would remove or
+    // change the files under this one.
+    root_ = fs::absolute("snapshot_agreement_root").string();
     fs::remove_all(root_);
     env.fs_root = root_;
     put("D:\\host\\data\\SH\\STKINFO70.DAT", th::sweep_stkinfo(17574, 320, 6000, 600000));
