@@ -23,12 +23,13 @@
 #include "frame/testing/files.h"
 #include "host/call.h"
 #include "host/messages.h"
+#include "host/testing/text_has.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using th::has;
 
 constexpr int32_t kJan2 = 1704153600;
 

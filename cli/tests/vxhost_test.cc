@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/testing/test_folder.h"
+#include "host/testing/text_has.h"
 #include "host/plugin.h"
 
 namespace {
@@ -80,7 +81,7 @@ Outcome vxhost_en(std::vector<std::string> args) {
   return vxhost(args);
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using th::has;
 
 std::string source_file(const std::string& rel) {
   std::ifstream in(std::string(VX_SOURCE_DIR) + "/" + rel, std::ios::binary);
