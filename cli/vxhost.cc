@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/host_side.h"
 #include "cli/options.h"
+#include "host/csv_text.h"
 #include "host/export_table.h"
 #include "host/messages.h"
 
@@ -41,12 +42,10 @@ int refuse(const std::string& why) {
 }
 
 // The language --lang names: zh or en, any letter case.
-bool parse_lang(std::string v, th::Lang* lang) {
-  for (char& c : v)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (v == "zh" || v == "cn") {
+bool parse_lang(const std::string& v, th::Lang* lang) {
+  if (th::same_name(v, "zh") || th::same_name(v, "cn")) {
     *lang = th::Lang::kChinese;
-  } else if (v == "en") {
+  } else if (th::same_name(v, "en")) {
     *lang = th::Lang::kEnglish;
   } else {
     return false;
