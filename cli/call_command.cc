@@ -25,11 +25,6 @@ namespace {
 // The exit code of a call the export refused (returned -1).
 constexpr int kExitRefused = 1;
 
-int refuse(const std::string& why) {
-  err("vxhost: " + why + "\n");
-  return 2;
-}
-
 // refuse() for the checks that answer true or false.
 bool refused(const std::string& why) {
   refuse(why);

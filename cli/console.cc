@@ -59,6 +59,16 @@ void set_output_encoding(Encoding e) { g_encoding = e; }
 void out(const std::string& gbk) { write(STD_OUTPUT_HANDLE, gbk); }
 void err(const std::string& gbk) { write(STD_ERROR_HANDLE, gbk); }
 
+int refuse(const std::string& why) {
+  err("vxhost: " + why + "\n");
+  return 2;
+}
+
+int refuse(const std::string& command, const std::string& why, int code) {
+  err("vxhost " + command + ": " + why + "\n");
+  return code;
+}
+
 std::string gbk_to_utf8(const std::string& gbk) { return narrow(widen(gbk, kGbk), CP_UTF8); }
 std::string utf8_to_gbk(const std::string& utf8) { return narrow(widen(utf8, CP_UTF8), kGbk); }
 

@@ -18,6 +18,12 @@ void set_output_encoding(Encoding e);
 void out(const std::string& gbk);
 void err(const std::string& gbk);
 
+// A refusal: says "vxhost COMMAND: why" on standard error and returns code,
+// the exit code for it. The first form is for the call of an export and
+// vxhost's own options ("vxhost: why", exit code 2).
+int refuse(const std::string& why);
+int refuse(const std::string& command, const std::string& why, int code = 2);
+
 // Conversions between the code page of the libraries (GBK) and UTF-8.
 // Characters that GBK lacks become '?'.
 std::string gbk_to_utf8(const std::string& gbk);

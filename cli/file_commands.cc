@@ -11,14 +11,6 @@
 #include "host/messages.h"
 
 namespace cli {
-namespace {
-
-int refuse(const std::string& command, const std::string& why, int code = 2) {
-  err("vxhost " + command + ": " + why + "\n");
-  return code;
-}
-
-}  // namespace
 
 // vxhost dump FILE [--kind KIND] [--csv] [--code CODE]
 int run_dump(const std::vector<std::string>& args) {

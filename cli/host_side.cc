@@ -80,9 +80,10 @@ bool enter_host_folder(std::string* error) {
 }
 
 int run_from_host_dir(const std::string& dir, const std::vector<std::string>& args, std::string* error) {
-  std::string folder = with_backslash(full_path(dir));
+  const std::string full = full_path(dir);
+  std::string folder = with_backslash(full);
   if (!is_folder(folder)) {
-    bool is_file = GetFileAttributesA(full_path(dir).c_str()) != INVALID_FILE_ATTRIBUTES;
+    bool is_file = GetFileAttributesA(full.c_str()) != INVALID_FILE_ATTRIBUTES;
     *error = th::say(is_file ? th::msg::kHostDirIsFile : th::msg::kHostDirMissing, dir.c_str());
     return 2;
   }

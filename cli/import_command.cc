@@ -19,11 +19,6 @@ namespace {
 using th::say;
 namespace msg = th::msg;
 
-int refuse(const std::string& command, const std::string& why, int code = 2) {
-  err("vxhost " + command + ": " + why + "\n");
-  return code;
-}
-
 bool is_help(const std::string& a) { return a == "-h" || a == "--help" || a == "help"; }
 
 // A word of an import's command line that is none of its own options: a

@@ -21,11 +21,8 @@ bool to_int(const std::string& s, int* out) {
 // A chart's file name: a name before ".svg", in any letter case.
 bool names_svg(const std::string& path) {
   if (path.size() < 5) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   char before = path[path.size() - 5];
-  return tail == ".svg" && before != '\\' && before != '/';
+  return th::same_name(path.substr(path.size() - 4), ".svg") && before != '\\' && before != '/';
 }
 
 bool fail(std::string* error, const std::string& text) {

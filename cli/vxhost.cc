@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/host_side.h"
 #include "cli/options.h"
+#include "host/csv_text.h"
 #include "host/export_table.h"
 #include "host/messages.h"
 
@@ -35,18 +36,11 @@ int run_list() {
 
 namespace {
 
-int refuse(const std::string& why) {
-  cli::err("vxhost: " + why + "\n");
-  return 2;
-}
-
 // The language --lang names: zh or en, any letter case.
-bool parse_lang(std::string v, th::Lang* lang) {
-  for (char& c : v)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (v == "zh" || v == "cn") {
+bool parse_lang(const std::string& v, th::Lang* lang) {
+  if (th::same_name(v, "zh") || th::same_name(v, "cn")) {
     *lang = th::Lang::kChinese;
-  } else if (v == "en") {
+  } else if (th::same_name(v, "en")) {
     *lang = th::Lang::kEnglish;
   } else {
     return false;
@@ -72,8 +66,8 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--host-dir" || a == "--encoding" || a == "--lang") {
       if (i + 1 >= argc || std::string(argv[i + 1]).compare(0, 2, "--") == 0) {
-        if (a == "--host-dir") return refuse(th::say(th::msg::kNeedsFolder, a.c_str()));
-        return refuse(th::text(a == "--encoding" ? th::msg::kNeedsEncoding : th::msg::kNeedsLang));
+        if (a == "--host-dir") return cli::refuse(th::say(th::msg::kNeedsFolder, a.c_str()));
+        return cli::refuse(th::text(a == "--encoding" ? th::msg::kNeedsEncoding : th::msg::kNeedsLang));
       }
       std::string v = argv[++i];
       if (a == "--host-dir") {
@@ -83,13 +77,13 @@ int main(int argc, char** argv) {
       }
       if (a == "--lang") {
         th::Lang lang;
-        if (!parse_lang(v, &lang)) return refuse(th::say(th::msg::kBadLang, v.c_str()));
+        if (!parse_lang(v, &lang)) return cli::refuse(th::say(th::msg::kBadLang, v.c_str()));
       } else if (v == "utf8" || v == "utf-8" || v == "UTF-8") {
         cli::set_output_encoding(cli::Encoding::kUtf8);
       } else if (v == "gbk" || v == "GBK") {
         cli::set_output_encoding(cli::Encoding::kGbk);
       } else {
-        return refuse(th::say(th::msg::kBadEncoding, v.c_str()));
+        return cli::refuse(th::say(th::msg::kBadEncoding, v.c_str()));
       }
       forwarded.push_back(a);
       forwarded.push_back(v);

@@ -252,19 +252,14 @@ void resolve_index_column(TextTable* table, const char* date_name) {
 }
 
 void split_code_form(const std::string& text, std::string* prefix, std::string* bare) {
-  auto upper = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-  };
   for (const char* p : {"SH", "SZ", "HK", "B$"}) {
     const size_t n = text.size();
-    if (n > 2 && upper(text.substr(0, 2)) == p) {
+    if (n > 2 && same_name(text.substr(0, 2), p)) {
       *prefix = p;
       *bare = text.substr(2);
       return;
     }
-    if (n > 3 && text[n - 3] == '.' && upper(text.substr(n - 2)) == p) {
+    if (n > 3 && text[n - 3] == '.' && same_name(text.substr(n - 2), p)) {
       *prefix = p;
       *bare = text.substr(0, n - 3);
       return;

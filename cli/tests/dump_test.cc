@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/dump.h"
+#include "host/testing/text_has.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ cli::DumpResult dump(const std::string& bytes, DumpKind k, bool csv = false, std
   return cli::dump_bytes(bytes, k, o);
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using th::has;
 
 std::string block_file() {
   return Writer().i32(static_cast<int32_t>(0xFF5100A5u)).text("SH600000", 8).i32(0)

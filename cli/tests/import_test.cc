@@ -23,12 +23,13 @@
 #include "frame/testing/files.h"
 #include "host/call.h"
 #include "host/messages.h"
+#include "host/testing/text_has.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using th::has;
 
 constexpr int32_t kJan2 = 1704153600;
 
@@ -42,7 +43,10 @@ class Import : public ::testing::Test {
     fs::create_directories(root_ + "/host/userdata/block");
     env.fs_root = root_;
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override {
+    th::set_lang(th::Lang::kChinese);  // vxhost's default, as the other tests of this program expect
+    fs::remove_all(root_);
+  }
 
   std::string read(const std::string& d_path) {
     return vx::testing::read_bytes(env.real_path(d_path.c_str())).value_or("<missing>");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/testing/test_folder.h"
+#include "host/testing/text_has.h"
 #include "host/plugin.h"
 
 namespace {
@@ -54,25 +55,19 @@ Outcome vxhost(const std::vector<std::string>& args, const std::string& exe = "v
   return r;
 }
 
-std::string utf8(const std::string& gbk) {
-  int wn = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+// The text in code page `from` re-encoded in code page `to`.
+std::string recode(const std::string& text, UINT from, UINT to) {
+  int wn = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring w(wn, L'\0');
-  MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), &w[0], wn);
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
-  std::string u(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), wn, &u[0], n, nullptr, nullptr);
-  return u;
+  MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), &w[0], wn);
+  int n = WideCharToMultiByte(to, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(to, 0, w.data(), wn, &out[0], n, nullptr, nullptr);
+  return out;
 }
 
-std::string gbk(const std::string& utf8) {
-  int wn = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(wn, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], wn);
-  int n = WideCharToMultiByte(936, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
-  std::string g(n, '\0');
-  WideCharToMultiByte(936, 0, w.data(), wn, &g[0], n, nullptr, nullptr);
-  return g;
-}
+std::string utf8(const std::string& gbk) { return recode(gbk, 936, CP_UTF8); }
+std::string gbk(const std::string& utf8) { return recode(utf8, CP_UTF8, 936); }
 
 // vxhost in English, for the checks of its English texts.
 Outcome vxhost_en(std::vector<std::string> args) {
@@ -80,7 +75,7 @@ Outcome vxhost_en(std::vector<std::string> args) {
   return vxhost(args);
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using th::has;
 
 std::string source_file(const std::string& rel) {
   std::ifstream in(std::string(VX_SOURCE_DIR) + "/" + rel, std::ios::binary);
@@ -89,9 +84,9 @@ std::string source_file(const std::string& rel) {
   return s.str();
 }
 
-// The line of the output that holds part, with its line end.
-std::string line_of(const std::string& text, const std::string& part) {
-  size_t at = text.find(part);
+// The line of the output that holds piece, with its line end.
+std::string line_of(const std::string& text, const std::string& piece) {
+  size_t at = text.find(piece);
   if (at == std::string::npos) return "";
   size_t start = text.rfind('\n', at);
   start = start == std::string::npos ? 0 : start + 1;

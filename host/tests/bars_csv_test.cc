@@ -11,6 +11,7 @@
 #include "host/csv_text.h"
 #include "host/export_table.h"
 #include "host/messages.h"
+#include "host/testing/text_has.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using th::DateStatus;
 
 constexpr int64_t kJan2 = 1704153600;  // 2024-01-02 as a whole day
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using th::has;
 
 TEST(BarDates, EveryAcceptedFormReadsAsTheHostsBarTime) {
   struct Case {
