@@ -104,16 +104,6 @@ class PosixWaiter : public LockWaiter {
   }
 };
 
-class PosixLock : public EnvLock {
- public:
-  PosixLock(LockSlot* slot, uint64_t me) : slot_(slot), me_(me) {}
-  ~PosixLock() override { release_lock_slot(slot_, me_); }
-
- private:
-  LockSlot* slot_;
-  uint64_t me_;
-};
-
 class PosixEnv : public Env {
  public:
   bool ExecutablePath(char* buf, size_t cap) override {
@@ -194,11 +184,7 @@ class PosixEnv : public Env {
     LockSlot* slot = &g_lock_slots[lock_slot_index(name.data(), name.size())];
     const uint64_t me = static_cast<uint64_t>(getpid()) << 32 | ThreadId();
     PosixWaiter waiter;
-    bool over = false;
-    if (!take_lock_slot(slot, me, wait_ms < 0 ? 0 : wait_ms, &waiter, &over)) return nullptr;
-    auto lock = std::make_unique<PosixLock>(slot, me);
-    lock->taken_over = over;
-    return lock;
+    return lock_slot_for_file(slot, me, wait_ms, &waiter);
   }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }

@@ -135,16 +135,6 @@ class WindowsWaiter : public LockWaiter {
   }
 };
 
-class WindowsLock : public EnvLock {
- public:
-  WindowsLock(LockSlot* slot, uint64_t me) : slot_(slot), me_(me) {}
-  ~WindowsLock() override { release_lock_slot(slot_, me_); }
-
- private:
-  LockSlot* slot_;
-  uint64_t me_;
-};
-
 // The long form of a folder as the system resolves it: the final path of
 // the folder itself (through substituted drives, short names and links),
 // else its long name, else nothing. Resolving opens the folder, so answers
@@ -302,11 +292,7 @@ class WindowsEnv : public Env {
     if (!slots || !lock_slot_of(path, &index)) return nullptr;
     const uint64_t me = static_cast<uint64_t>(GetCurrentProcessId()) << 32 | GetCurrentThreadId();
     WindowsWaiter waiter;
-    bool over = false;
-    if (!take_lock_slot(&slots[index], me, wait_ms < 0 ? 0 : wait_ms, &waiter, &over)) return nullptr;
-    auto lock = std::make_unique<WindowsLock>(&slots[index], me);
-    lock->taken_over = over;
-    return lock;
+    return lock_slot_for_file(&slots[index], me, wait_ms, &waiter);
   }
 
   int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }

@@ -100,4 +100,27 @@ void release_lock_slot(LockSlot* slot, uint64_t me) {
   claim(slot, me, 0);
 }
 
+namespace {
+
+class SlotLock : public EnvLock {
+ public:
+  SlotLock(LockSlot* slot, uint64_t me) : slot_(slot), me_(me) {}
+  ~SlotLock() override { release_lock_slot(slot_, me_); }
+
+ private:
+  LockSlot* slot_;
+  uint64_t me_;
+};
+
+}  // namespace
+
+std::unique_ptr<EnvLock> lock_slot_for_file(LockSlot* slot, uint64_t me, int wait_ms,
+                                            LockWaiter* waiter) {
+  bool over = false;
+  if (!take_lock_slot(slot, me, wait_ms < 0 ? 0 : wait_ms, waiter, &over)) return nullptr;
+  auto lock = std::make_unique<SlotLock>(slot, me);
+  lock->taken_over = over;
+  return lock;
+}
+
 }  // namespace vx

@@ -19,6 +19,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "frame/env.h"
 
 namespace vx {
 
@@ -63,5 +66,11 @@ bool take_lock_slot(LockSlot* slot, uint64_t me, int wait_ms, LockWaiter* waiter
 // Lets go of slot once; a slot taken n times by the calling thread is free
 // after n calls. Does nothing when the calling thread did not take it as me.
 void release_lock_slot(LockSlot* slot, uint64_t me);
+
+// Env::LockFile on a slot: takes slot for me as take_lock_slot does (a
+// negative wait_ms is none) and returns a lock that lets go of it when
+// destroyed, with taken_over set; null when it was not had in time.
+std::unique_ptr<EnvLock> lock_slot_for_file(LockSlot* slot, uint64_t me, int wait_ms,
+                                            LockWaiter* waiter);
 
 }  // namespace vx

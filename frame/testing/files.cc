@@ -23,6 +23,14 @@ bool write_bytes(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+std::string fresh_test_folder(const std::string& name, const std::string& sub) {
+  namespace fs = std::filesystem;
+  const std::string root = (fs::temp_directory_path() / name).string();
+  fs::remove_all(root);
+  fs::create_directories(sub.empty() ? root : root + "/" + sub);
+  return root;
+}
+
 std::string temp_files_in(const std::string& folder) {
   std::string found;
   std::error_code ec;

@@ -1,4 +1,5 @@
-// Real files in tests: whole contents in and out, and the log.
+// Real files in tests: a folder of its own per test, whole contents in and
+// out, and the log.
 #pragma once
 
 #include <optional>
@@ -12,6 +13,11 @@ std::optional<std::string> read_bytes(const std::string& path);
 // Writes bytes as the whole content of the file; false when it cannot be
 // created or not all of it was written.
 bool write_bytes(const std::string& path, const std::string& bytes);
+
+// A fresh, empty folder of the given name (a test's own) under the system's
+// temporary folder, holding an empty subfolder sub when sub is not empty;
+// whatever an earlier run left there is removed first. Returns its path.
+std::string fresh_test_folder(const std::string& name, const std::string& sub = "");
 
 // Names of the temporary files a writer leaves beside its target when it
 // fails to clean up ("~vx*.tmp") in the folder, "" when there is none.

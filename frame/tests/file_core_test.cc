@@ -26,9 +26,7 @@ class FileLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = (fs::temp_directory_path() / (std::string("vx_file_") + test)).string();
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "/f");
+    root_ = testing::fresh_test_folder(std::string("vx_file_") + test, "f");
     env.fs_root = root_;
   }
   void TearDown() override { fs::remove_all(root_); }

@@ -48,9 +48,7 @@ class Snapshots : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = (fs::temp_directory_path() / (std::string("vx_snap_") + test)).string();
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "/s");
+    root_ = testing::fresh_test_folder(std::string("vx_snap_") + test, "s");
     env.fs_root = root_;
     // Files written by the test are "now" unless a test says otherwise.
     env.now = std::time(nullptr);
