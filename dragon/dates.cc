@@ -46,15 +46,15 @@ std::string two_digits(const std::string& s) {
 }
 
 std::vector<std::string> split_dash(const std::string& s) {
-  std::vector<std::string> parts;
+  std::vector<std::string> fields;
   size_t from = 0;
   for (;;) {
     size_t at = s.find('-', from);
-    parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    fields.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
     if (at == std::string::npos) break;
     from = at + 1;
   }
-  return parts;
+  return fields;
 }
 
 }  // namespace
@@ -64,9 +64,9 @@ std::string FormatDate(const Date& d) {
   // month and day padded to two digits.
   char buf[48];
   std::snprintf(buf, sizeof buf, "%d-%d-%d", d.year, d.month, d.day);
-  std::vector<std::string> parts = split_dash(buf);
-  if (parts.size() != 3) return buf;
-  return parts[0] + "-" + two_digits(parts[1]) + "-" + two_digits(parts[2]);
+  std::vector<std::string> fields = split_dash(buf);
+  if (fields.size() != 3) return buf;
+  return fields[0] + "-" + two_digits(fields[1]) + "-" + two_digits(fields[2]);
 }
 
 bool parse_date(const std::string& text, Date* out) {

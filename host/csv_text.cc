@@ -31,7 +31,7 @@ bool read_text_file(const std::string& path, std::string* bytes, std::string* er
 TextKind text_kind(const std::string& b) {
   if (b.compare(0, 2, "\xFF\xFE") == 0 || b.compare(0, 2, "\xFE\xFF") == 0) return TextKind::kUtf16;
   if (b.compare(0, 4, "PK\x03\x04") == 0) {
-    // An Office Open XML workbook names its parts in the archive's first entries.
+    // An Office Open XML workbook names its members in the archive's first entries.
     return b.find("xl/") != std::string::npos || b.find("[Content_Types].xml") != std::string::npos
                ? TextKind::kWorkbook
                : TextKind::kZip;

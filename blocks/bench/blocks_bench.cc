@@ -59,7 +59,7 @@ size_t plain_read(const std::string& path, std::vector<char>& buf) {
 
 struct Figures {
   double call_us, floor_us;
-  double settings_us = 0, file_us = 0;  // the floor's two parts, where it has both
+  double settings_us = 0, file_us = 0;  // the floor's two floor_note, where it has both
   double attr_us = 0;                   // the attribute-query floor, where the file is kept
 };
 
@@ -72,13 +72,13 @@ void report(const char* scenario, int sweep_calls, const std::vector<Figures>& r
     settings.push_back(r.settings_us);
     files.push_back(r.file_us);
   }
-  char parts[96] = "";
+  char floor_note[96] = "";
   if (th::median(settings) > 0)
-    std::snprintf(parts, sizeof parts, " (settings_us=%.1f file_us=%.1f)", th::median(settings),
+    std::snprintf(floor_note, sizeof floor_note, " (settings_us=%.1f file_us=%.1f)", th::median(settings),
                   th::median(files));
   std::printf("%-12s calls=%d runs=%d call_us=%.1f floor_us=%.1f%s %s ratio=%.2f target=%.1f\n",
               scenario, sweep_calls, static_cast<int>(runs.size()), th::median(calls), th::median(floors),
-              parts, note, th::median(ratios), kTarget);
+              floor_note, note, th::median(ratios), kTarget);
   std::fflush(stdout);
 }
 
@@ -113,7 +113,7 @@ class Bench {
   std::vector<char> read_buf = std::vector<char>(64 * 1024);
 
   // The floor of a block call: the settings keys it reads and a plain read
-  // of the block file; records its two parts and returns their sum.
+  // of the block file; records its two floor_note and returns their sum.
   double block_floor(const std::string& blk, std::vector<double>* settings,
                      std::vector<double>* files) {
     double t0 = th::now_us();

@@ -82,12 +82,12 @@ void run(th::Plugin& dll, Sweep& s, const std::string& ini, int runs, const char
              [&](int) { th::query_attributes(ini); }});
   }
   const double c = t.median_us(0), f = t.median_us(1), file = t.median_us(3);
-  std::printf("%s: floor parts: settings %.1f us/call, file work %.1f us/call\n", s.name.c_str(),
+  std::printf("%s: floor split: settings %.1f us/call, file work %.1f us/call\n", s.name.c_str(),
               t.median_us(2), file);
   std::printf("%s: median %.1f us/call, floor %.1f us/call (%s) ratio=%.2f target=1.5\n",
               s.name.c_str(), c, f, floor_note, c / f);
   th::print_against_file_work(s.name, c, file);
-  std::printf("%s: attribute floor parts: its file %.1f us/call%s, VORNEX.ini %.1f us/call\n",
+  std::printf("%s: attribute floor split: its file %.1f us/call%s, VORNEX.ini %.1f us/call\n",
               s.name.c_str(), t.median_us(4), s.logs ? " with the log entry" : "", t.median_us(5));
   th::print_against_attributes(
       s.name, c, t.median_us(4) + t.median_us(5),
