@@ -67,6 +67,17 @@ function(vx_exports name)
   endif()
 endfunction()
 
+# The fragments name each export's internal symbol as 32-bit stdcall
+# decorates it (`Deal@4`). A 64-bit build has one calling convention and no
+# decoration, so there the internal names lose their `@N`; the exported
+# names, on the left, stay exactly as the host looks them up.
+function(vx_def_for_target out_var text)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    string(REGEX REPLACE "=[ \t]*([A-Za-z_][A-Za-z_0-9]*)@[0-9]+" "= \\1" text "${text}")
+  endif()
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Joins the export fragments of the subsystems built into one .def file.
 function(vx_write_def out library)
   set(text "LIBRARY ${library}\nEXPORTS\n")
@@ -75,6 +86,7 @@ function(vx_write_def out library)
     string(APPEND text "${exports}")
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${frag})
   endforeach()
+  vx_def_for_target(text "${text}")
   file(WRITE ${out}.new "${text}")
   file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
 endfunction()
@@ -95,8 +107,15 @@ function(vx_build_vornex)
 endfunction()
 
 # A shared library of its own (QUMAT) with its own .def file.
-function(vx_plugin name def)
+function(vx_plugin name def_source)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  file(READ ${def_source} text)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def_source})
+  vx_def_for_target(text "${text}")
+  get_filename_component(def_name ${def_source} NAME)
+  set(def ${CMAKE_BINARY_DIR}/${def_name})
+  file(WRITE ${def}.new "${text}")
+  file(COPY_FILE ${def}.new ${def} ONLY_IF_DIFFERENT)
   add_library(${name} SHARED ${def} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
