@@ -81,9 +81,7 @@ class AlertSnapshot : public FileSnapshot {
 const SnapshotReader kAlertReader = {
     "almtime",
     // The mode almtime has always opened the file with.
-    [](const char* path, std::string* bytes) {
-      return read_file_for_snapshot(path, "r+b", bytes, alert::kMaxReadSize);
-    },
+    [](const char* path, std::string* bytes) { return read_file(path, "r+b", bytes, alert::kMaxReadSize); },
     [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<AlertSnapshot>(bytes);
     }};

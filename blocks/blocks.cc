@@ -97,7 +97,7 @@ class BlockCountSnapshot : public FileSnapshot {
 
 const SnapshotReader kBlockCountReader = {
     "bknumb",
-    [](const char* path, std::string* bytes) { return read_file_for_snapshot(path, "rb", bytes); },
+    [](const char* path, std::string* bytes) { return read_file(path, "rb", bytes); },
     [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<BlockCountSnapshot>(bytes);
     }};
@@ -106,15 +106,13 @@ const SnapshotReader kBlockCountReader = {
 
 long Sknumber_in_block(const char* path) {
   if (auto snap = file_snapshot_as<BlockCountSnapshot>(kBlockCountReader, path)) return snap->count();
-  File f;
-  if (!f.open(path, "rb")) {
-    log_text3("Sknumber_in_block 打开文件", path, "失败");
-    return 0;
-  }
   // A tail of zero entries or a partial entry (a write a power cut stopped)
   // is not counted, so the entries themselves are read.
   std::string bytes;
-  f.read_all(&bytes);
+  if (read_file(path, "rb", &bytes) == FileRead::kNotOpened) {
+    log_text3("Sknumber_in_block 打开文件", path, "失败");
+    return 0;
+  }
   return static_cast<long>(block_real_entry_count(bytes.data(), bytes.size()));
 }
 

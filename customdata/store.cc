@@ -24,12 +24,10 @@ constexpr char kInitFailed[] = "savedate 初始化文件失败：";
 constexpr char kOpenFailed[] = "savedate 打开历史文件失败：";
 
 // Reads at most max_bytes from the start of the file at path, opened for
-// update as the data files always are. False when it cannot be opened.
-bool read_head(const char* path, size_t max_bytes, std::string* out) {
-  File f;
-  if (!f.open(path, "r+b")) return false;
-  f.read_all(out, max_bytes);  // what arrived is what there is to place
-  return true;
+// update as the data files always are; what arrived is what there is to
+// place. False when it cannot be opened.
+bool read_data_head(const char* path, size_t max_bytes, std::string* out) {
+  return read_file(path, "r+b", out, max_bytes) != FileRead::kNotOpened;
 }
 
 // The bar whose time equals day exactly among pos..count-1, or -1.
@@ -225,7 +223,7 @@ int readdata_impl(tagCALCINFO* ci) {
   char path[kPathCap];
   if (make_selfdata_fn(path, n, ci->label, ci->is_index != 0) == SelfDataPath::kTooLong) return -1;
   std::string raw;
-  if (!read_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
+  if (!read_data_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
   std::vector<DataRecord> recs = decode_records(raw.data(), raw.size(), kMaxRecords);
   const int r = static_cast<int>(recs.size());
   if (r == static_cast<int>(kMaxRecords)) log_text("readdata1 数据太多，超过4000，数据可能有误\n");
@@ -256,7 +254,7 @@ int readfile_impl(tagCALCINFO* ci) {
   char path[kPathCap];
   if (!data_file_path(path, trunc_int(arg[0]))) return -1;
   std::string raw;
-  if (!read_head(path, kMaxRecords * 4, &raw)) return -1;
+  if (!read_data_head(path, kMaxRecords * 4, &raw)) return -1;
   std::vector<float> vals(raw.size() / 4);
   size_t k = decode_floats(raw.data(), raw.size(), vals.data(), vals.size());
   if (k == 0) return -1;
@@ -325,7 +323,7 @@ int fb_impl(tagCALCINFO* ci) {
   bool have = false;
   if (built) {
     std::string raw;
-    if (read_head(path, kFbStateBytes, &raw) && decode_fb_state(raw.data(), raw.size(), &st))
+    if (read_data_head(path, kFbStateBytes, &raw) && decode_fb_state(raw.data(), raw.size(), &st))
       have = st.day == today && st.next >= first && st.next <= count;
   }
   if (!have) st = FbState{today, first, 0.0f};

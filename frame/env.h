@@ -65,6 +65,16 @@ enum class OpenError {
   kOther,     // it exists but cannot be opened: held without sharing, access denied
 };
 
+// What a reading of a file from its start got (read_file, frame/file.h;
+// the kept copies of frame/snapshot.h tell their loads apart by it).
+enum class FileRead {
+  kWhole,      // every byte asked for arrived
+  kShort,      // the file opened but the read stopped short: its size could
+               // not be had, a read failed, or (text mode) a Ctrl-Z ended
+               // the text early; what arrived is in the output
+  kNotOpened,  // the file could not be opened; the output is empty
+};
+
 enum class RenameResult {
   kDone,
   kBusy,    // the target is held open by another program without delete sharing

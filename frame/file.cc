@@ -78,16 +78,32 @@ bool File::write(const void* data, size_t n) {
   return put == n;
 }
 
-bool File::read_all(std::string* out, size_t max_bytes) {
+FileRead read_file(const char* path, const char* mode, std::string* out, size_t max_bytes,
+                   OpenError* why) {
   out->clear();
-  int64_t n = f_ ? f_->Size() : -1;
-  if (n < 0) return false;
-  size_t want = static_cast<uint64_t>(n) < max_bytes ? static_cast<size_t>(n) : max_bytes;
+  File f;
+  if (!f.open(path, mode, why)) return FileRead::kNotOpened;
+  const int64_t size = f.f_->Size();
+  if (size < 0) {
+    // Without a size the file is read as a reader that reads on to a short
+    // read sees it; that it was all cannot be known.
+    constexpr size_t kPiece = 65536;
+    while (out->size() < max_bytes) {
+      const size_t at = out->size();
+      const size_t want = max_bytes - at < kPiece ? max_bytes - at : kPiece;
+      out->resize(at + want);
+      const size_t got = f.read(&(*out)[at], want);
+      out->resize(at + got);
+      if (got < want) break;
+    }
+    return FileRead::kShort;
+  }
+  const size_t want = static_cast<uint64_t>(size) < max_bytes ? static_cast<size_t>(size) : max_bytes;
   out->resize(want);
-  size_t got = want ? f_->ReadAt(0, &(*out)[0], want) : 0;
+  const size_t got = want ? f.read(&(*out)[0], want) : 0;
   out->resize(got);
-  pos_ = static_cast<int64_t>(got);
-  return got == want;
+  // The position counts the bytes of the file, whatever text mode made of them.
+  return static_cast<size_t>(f.tell()) == want ? FileRead::kWhole : FileRead::kShort;
 }
 
 bool File::seek(long offset, int whence) {

@@ -43,6 +43,15 @@ constexpr int kRenameRetryMs = 1000;
 // before its write time is queried again.
 constexpr int kTidyRecheckMs = 1000;
 
+// The one reading of a file from its start, for every reader that takes a
+// file whole or its head: the file at path opened in mode (as File::open
+// takes it: "rb", "r+b" for a file the host keeps open for update, "r" for
+// text), its first max_bytes bytes, or all of it when smaller, into *out (in
+// text mode as text mode gives them). The reason of a failed open goes to
+// *why when why is not null.
+FileRead read_file(const char* path, const char* mode, std::string* out,
+                   size_t max_bytes = SIZE_MAX, OpenError* why = nullptr);
+
 // An open file with a position, closed when it goes out of scope. Reads and
 // writes go straight to the system: nothing is kept in a buffer that a later
 // close could still write or lose.
@@ -64,10 +73,6 @@ class File {
   size_t read(void* data, size_t n);
   // Writes all n bytes at the position; false on a short write.
   bool write(const void* data, size_t n);
-  // The whole file from its start, at most max_bytes of it; false when its
-  // size cannot be had or fewer bytes arrive than it holds (up to the
-  // limit). Leaves the position after what was read.
-  bool read_all(std::string* out, size_t max_bytes = SIZE_MAX);
   // whence: SEEK_SET, SEEK_CUR or SEEK_END.
   bool seek(long offset, int whence);
   long tell() const { return static_cast<long>(pos_); }
@@ -81,6 +86,7 @@ class File {
   bool close();
 
  private:
+  friend FileRead read_file(const char*, const char*, std::string*, size_t, OpenError*);
   size_t read_text(char* out, size_t n);
 
   std::unique_ptr<EnvFile> f_;

@@ -52,10 +52,7 @@ void each_name(const std::string& list, Fn&& fn) {
 
 // The file's bytes up to kHeadCap; *whole tells whether that was all.
 bool read_head(const std::string& path, std::string* bytes, bool* whole) {
-  File f;
-  bool ok = f.open(path.c_str(), "rb");
-  bytes->clear();
-  if (ok) f.read_all(bytes, SettingsSnapshot::kHeadCap + 1);
+  bool ok = read_file(path.c_str(), "rb", bytes, SettingsSnapshot::kHeadCap + 1) != FileRead::kNotOpened;
   *whole = ok && bytes->size() <= SettingsSnapshot::kHeadCap;
   if (bytes->size() > SettingsSnapshot::kHeadCap) bytes->resize(SettingsSnapshot::kHeadCap);
   return ok;

@@ -4,8 +4,6 @@
 #include <map>
 #include <mutex>
 
-#include "frame/file.h"
-
 namespace vx {
 namespace {
 
@@ -164,7 +162,7 @@ std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, 
     }
     const int64_t taken = env->Now();
     std::string bytes;
-    if (!reader.read(path, &bytes)) return nullptr;
+    if (reader.read(path, &bytes) != FileRead::kWhole) return nullptr;
     // The attributes after the read tell whether it saw one version.
     if (env->Attributes(path) != now) continue;
     if (check == SnapshotStamp::Check::kConfirm && attempt == 0 && bytes == held->bytes()) {
@@ -177,20 +175,6 @@ std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, 
     return fresh;
   }
   return nullptr;
-}
-
-bool read_file_for_snapshot(const char* path, const char* mode, std::string* bytes,
-                            size_t max_bytes) {
-  File f;
-  if (!f.open(path, mode)) return false;
-  const long size = f.size();
-  if (size < 0) return false;
-  const size_t want = static_cast<size_t>(size) < max_bytes ? static_cast<size_t>(size) : max_bytes;
-  bytes->resize(want);
-  const size_t got = want ? f.read(&(*bytes)[0], want) : 0;
-  bytes->resize(got);
-  // The position counts the bytes of the file, whatever text mode made of them.
-  return static_cast<size_t>(f.tell()) == want;
 }
 
 void drop_file_snapshots(const char* path) {

@@ -91,21 +91,13 @@ struct SnapshotReader {
   // Tells the snapshots of different readers of one path apart.
   const char* kind;
   // Reads what the reader uses of the file at path into *bytes, as it has
-  // always read the file (the same open mode, the same limits); false when
-  // the file cannot be opened or that part of it cannot be read whole.
-  bool (*read)(const char* path, std::string* bytes);
+  // always read the file (the same open mode, the same limits), through
+  // read_file (frame/file.h) or as it does; only kWhole gives a copy.
+  FileRead (*read)(const char* path, std::string* bytes);
   // Makes the kept form of the bytes; never fails (a damaged file gets a
   // form that answers as a reading of it at a call would).
   std::shared_ptr<FileSnapshot> (*parse)(const std::string& bytes);
 };
-
-// What most readers read: the file at path opened in mode ("rb", "r+b", or
-// "r" for text), its first max_bytes bytes or all of it when smaller (as
-// text mode gives them). False when it cannot be opened or the read stops
-// short of that (a failed read; in text mode also a Ctrl-Z that ends the
-// text early).
-bool read_file_for_snapshot(const char* path, const char* mode, std::string* bytes,
-                            size_t max_bytes = SIZE_MAX);
 
 // The memory all snapshots of the process may hold together; the least
 // recently used go first. A file larger than this gets none.

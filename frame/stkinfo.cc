@@ -146,22 +146,39 @@ class StkInfoSnapshot : public FileSnapshot {
   std::unordered_map<std::string, size_t> codes_;  // the first record of each code
 };
 
-bool read_stkinfo(const StkInfoLayout& lay, const char* path, std::string* bytes) {
+// The count, then the records up to the count or the end of the file, as
+// stkinfo_find reads them: a read that stops short keeps what arrived.
+FileRead read_stkinfo(const StkInfoLayout& lay, const char* path, std::string* bytes) {
+  bytes->clear();
   File f;
-  if (!f.open(path, "rb")) return false;
+  if (!f.open(path, "rb")) return FileRead::kNotOpened;
   const long size = f.size();
-  if (size < 0) return false;
   char head[StkInfoSnapshot::kHead];
   const size_t got = f.read(head, sizeof head);
-  if (got < sizeof head && static_cast<long>(got) < size) return false;
   bytes->assign(head, got);
+  if (got < sizeof head && (size < 0 || static_cast<long>(got) < size)) return FileRead::kShort;
   int32_t count = 0;
-  if (!stkinfo_count(head, got, &count) || count <= 0 || size <= lay.first_record) return true;
-  long long end = stkinfo_record_offset(lay, count);
-  if (end > size) end = size;
-  const size_t want = static_cast<size_t>(end - lay.first_record);
+  if (!stkinfo_count(head, got, &count) || count <= 0 || (size >= 0 && size <= lay.first_record))
+    return size < 0 ? FileRead::kShort : FileRead::kWhole;
+  if (!f.seek(lay.first_record, SEEK_SET)) return FileRead::kShort;
+  const long long end = stkinfo_record_offset(lay, count);
+  if (size < 0) {
+    // No size to bound the count by: the records in pieces, to a short read.
+    char piece[kStkInfoChunk];
+    for (long long left = end - lay.first_record; left > 0;) {
+      const size_t want = left < static_cast<long long>(sizeof piece) ? static_cast<size_t>(left) : sizeof piece;
+      const size_t n = f.read(piece, want);
+      bytes->append(piece, n);
+      if (n < want) break;
+      left -= static_cast<long long>(n);
+    }
+    return FileRead::kShort;
+  }
+  const size_t want = static_cast<size_t>((end > size ? size : end) - lay.first_record);
   bytes->resize(got + want);
-  return f.seek(lay.first_record, SEEK_SET) && f.read(&(*bytes)[got], want) == want;
+  const size_t n = f.read(&(*bytes)[got], want);
+  bytes->resize(got + n);
+  return n == want ? FileRead::kWhole : FileRead::kShort;
 }
 
 template <const StkInfoLayout& kLayout>

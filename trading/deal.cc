@@ -201,7 +201,7 @@ class TradeLogSnapshot : public FileSnapshot {
 // The whole trade log as text mode reads it (a Ctrl-Z before its end, or a
 // failed read: read at the call).
 const SnapshotReader kTradeLogReader = {
-    "trade log", [](const char* path, std::string* text) { return read_file_for_snapshot(path, "r", text); },
+    "trade log", [](const char* path, std::string* text) { return read_file(path, "r", text); },
     [](const std::string& text) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<TradeLogSnapshot>(text);
     }};

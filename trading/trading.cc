@@ -185,7 +185,7 @@ const SnapshotReader kAccountReader = {
     "account",
     // The mode the host itself opens its account files with; nothing is
     // written.
-    [](const char* path, std::string* bytes) { return read_file_for_snapshot(path, "r+b", bytes); },
+    [](const char* path, std::string* bytes) { return read_file(path, "r+b", bytes); },
     [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<AccountSnapshot>(bytes);
     }};

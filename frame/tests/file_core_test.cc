@@ -327,9 +327,8 @@ TEST_F(FileLayer, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
   std::string got(8192, '\0');
   got.resize(f.read(&got[0], got.size()));
   EXPECT_EQ(got, std::string(4095, 'x') + "\nline\rlone\nend");
-  File b(kPath, "rb");
   std::string raw;
-  ASSERT_TRUE(b.read_all(&raw));
+  ASSERT_EQ(read_file(kPath, "rb", &raw), FileRead::kWhole);
   EXPECT_EQ(raw, text);
 }
 

@@ -36,7 +36,7 @@ const SnapshotReader kReader = {
     "test",
     [](const char* path, std::string* bytes) {
       ++g_reads;
-      return read_file_for_snapshot(path, "rb", bytes);
+      return read_file(path, "rb", bytes);
     },
     [](const std::string&) -> std::shared_ptr<FileSnapshot> {
       auto s = std::make_shared<TestSnapshot>();
