@@ -171,35 +171,45 @@ int ClearAlarm_impl(tagCALCINFO*) {
     log_text(kCannotOpen);
     return -1;
   }
-  // The head is read and written back by one of our writers at a time.
-  FileLock lock(path);
-  if (!lock.held()) {
-    log_text2(kCannotOpen, busy_text(path).c_str());
-    return -1;
+  // The head is read and written back in one change of the file, under its
+  // lock.
+  bool cleared = false;
+  FileStatus st = update_file(path, [&](const FileView& f) {
+    if (!f.exists()) {
+      log_text(kCannotOpen);
+      return FileEdit::none();
+    }
+    // The header, the kinds and the word: as much of them as the file holds.
+    uint8_t head[alert::head_size(alert::kMaxKinds)];
+    size_t got = f.size() < static_cast<int64_t>(sizeof head) ? static_cast<size_t>(f.size()) : sizeof head;
+    if (!f.read(0, head, got)) got = 0;
+    uint32_t k = alert_kind_count(head, got);
+    if (k == 0 || k > alert::kMaxKinds) return FileEdit::none();
+    log_text_int("预警类型个数", k);
+    const size_t size = alert::head_size(k);
+    // Only bytes that were read are written back: a file shorter than its
+    // kind table claims is left alone.
+    if (got < size) {
+      log_text("almtime 告警文件不完整");
+      return FileEdit::none();
+    }
+    cleared = true;
+    return FileEdit::replace(std::string(reinterpret_cast<const char*>(head), size));
+  });
+  switch (st) {
+    case FileStatus::kDone:
+      return cleared ? 0 : -1;
+    case FileStatus::kBusy:
+      log_text2(kCannotOpen, busy_text(path).c_str());
+      return -1;
+    case FileStatus::kOpenFailed:
+      log_text(kCannotOpen);
+      return -1;
+    case FileStatus::kWriteFailed:
+      break;
   }
-  File f;
-  if (!f.open(path, "r+b")) {
-    log_text(kCannotOpen);
-    return -1;
-  }
-  uint8_t head[alert::head_size(alert::kMaxKinds)];
-  uint32_t k = 0;
-  size_t got = read_alert_head(f, head, &k);
-  if (k == 0) return -1;
-  log_text_int("预警类型个数", k);
-  const size_t size = alert::head_size(k);
-  f.close();
-  // Only bytes that were read are written back: a file shorter than its
-  // kind table claims is left alone.
-  if (got < size) {
-    log_text("almtime 告警文件不完整");
-    return -1;
-  }
-  if (replace_file(path, head, size) != FileStatus::kDone) {
-    log_text("almtime 不能重写告警文件");
-    return -1;
-  }
-  return 0;
+  log_text("almtime 不能重写告警文件");
+  return -1;
 }
 
 }  // namespace vx

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -308,27 +307,15 @@ int fb_impl(tagCALCINFO* ci) {
   const int first = series ? ci->param1_start : 0;
 
   char path[kPathCap];
-  bool built = fb_state_path(path, ci->label, ci->is_index != 0);
-  // The state is read, carried on and written back by one caller at a time:
-  // two callers adding the same bars would count them twice.
-  std::unique_ptr<FileLock> lock;
-  if (built) {
-    lock = std::make_unique<FileLock>(path);
-    if (!lock->held()) {
-      log_text2("FB 初始化文件失败：", busy_text(path).c_str());
-      return -1;
-    }
-  }
+  const bool built = fb_state_path(path, ci->label, ci->is_index != 0);
+  // The state carried on from what the file holds (or afresh when it holds
+  // none of today's, or cannot be read); true when it must be written back.
   FbState st{};
-  bool have = false;
-  if (built) {
-    std::string raw;
-    if (read_data_head(path, kFbStateBytes, &raw) && decode_fb_state(raw.data(), raw.size(), &st))
-      have = st.day == today && st.next >= first && st.next <= count;
-  }
-  if (!have) st = FbState{today, first, 0.0f};
-
-  if (st.next < count) {
+  auto carry_on = [&](const std::string& raw) {
+    const bool have = decode_fb_state(raw.data(), raw.size(), &st) && st.day == today &&
+                      st.next >= first && st.next <= count;
+    if (!have) st = FbState{today, first, 0.0f};
+    if (st.next >= count) return false;
     float total = st.total;
     for (int i = st.next; i < count; ++i) {
       float p = series ? ci->param1[i] : ci->param1[0];
@@ -336,9 +323,34 @@ int fb_impl(tagCALCINFO* ci) {
     }
     st.total = total;
     st.next = count;
-    unsigned char bytes[kFbStateBytes];
-    encode_fb_state(st, bytes);
-    if (!built || replace_file(path, bytes, sizeof bytes) != FileStatus::kDone) {
+    return true;
+  };
+  if (!built) {
+    if (carry_on(std::string())) {
+      log_text2("FB 初始化文件失败：", path);
+      return -1;
+    }
+  } else {
+    // The state is read, carried on and written back in one change of the
+    // file: two callers adding the same bars would count them twice.
+    FileStatus done = update_file(
+        path,
+        [&](const FileView& f) {
+          std::string raw(f.size() < static_cast<int64_t>(kFbStateBytes) ? static_cast<size_t>(f.size())
+                                                                         : kFbStateBytes,
+                          '\0');
+          if (f.exists() && !f.read(0, &raw[0], raw.size())) raw.clear();
+          if (!carry_on(raw)) return FileEdit::none();
+          unsigned char bytes[kFbStateBytes];
+          encode_fb_state(st, bytes);
+          return FileEdit::replace(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+        },
+        Unopened::kPlanAsMissing);
+    if (done == FileStatus::kBusy) {
+      log_text2("FB 初始化文件失败：", busy_text(path).c_str());
+      return -1;
+    }
+    if (done != FileStatus::kDone) {
       log_text2("FB 初始化文件失败：", path);
       return -1;
     }

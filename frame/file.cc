@@ -342,17 +342,26 @@ bool FileView::read_all(std::string* out) const {
   return size_ == 0 || read(0, &(*out)[0], out->size());
 }
 
-FileStatus update_file(const char* path, const std::function<FileEdit(const FileView&)>& plan) {
+FileStatus update_file(const char* path, const std::function<FileEdit(const FileView&)>& plan,
+                       Unopened unopened) {
   FileLock lock(path);
   if (!lock.held()) return FileStatus::kBusy;
+  const bool as_missing = unopened == Unopened::kPlanAsMissing;
   OpenError why = OpenError::kNone;
   std::unique_ptr<EnvFile> f = Env::Default()->OpenFile(path, FileMode::kUpdate, &why);
-  if (!f && why != OpenError::kNotFound) return FileStatus::kOpenFailed;
+  if (!f && why != OpenError::kNotFound && !as_missing) return FileStatus::kOpenFailed;
   FileView view;
   if (f) {
     view.size_ = f->Size();
-    if (view.size_ < 0) return FileStatus::kOpenFailed;
-    view.file_ = f.get();
+    if (view.size_ >= 0) {
+      view.file_ = f.get();
+    } else if (as_missing) {
+      view.size_ = 0;
+      f->Close();
+      f.reset();
+    } else {
+      return FileStatus::kOpenFailed;
+    }
   }
   FileEdit edit = plan(view);
   // Whatever the outcome of a write, this process's copies of the file go

@@ -186,6 +186,14 @@ struct FileEdit {
   static FileEdit replace(std::string b) { return {Kind::kReplace, -1, std::move(b), -1}; }
 };
 
+// What an update does with a file that exists but cannot be opened or sized.
+enum class Unopened {
+  kRefuse,         // kOpenFailed, nothing planned
+  kPlanAsMissing,  // planned as a missing file: only a kReplace can be made
+                   // (a file whose content may start afresh, such as a state
+                   // that is made again when it cannot be read)
+};
+
 // A file as the planner of an update sees it, under the file's lock.
 class FileView {
  public:
@@ -198,16 +206,17 @@ class FileView {
   bool read_all(std::string* out) const;
 
  private:
-  friend FileStatus update_file(const char*, const std::function<FileEdit(const FileView&)>&);
+  friend FileStatus update_file(const char*, const std::function<FileEdit(const FileView&)>&, Unopened);
   EnvFile* file_ = nullptr;
   int64_t size_ = 0;
 };
 
 // One read-modify-write of the file at path: takes the file's lock, opens
 // the file for update (a missing file is seen as such; one that exists but
-// cannot be opened is kOpenFailed), lets plan choose the change from what it
-// reads, makes it and lets go of the lock. Every failure leaves the file as
-// it was before the call.
-FileStatus update_file(const char* path, const std::function<FileEdit(const FileView&)>& plan);
+// cannot be opened as `unopened` says), lets plan choose the change from what
+// it reads, makes it and lets go of the lock. Every failure leaves the file
+// as it was before the call.
+FileStatus update_file(const char* path, const std::function<FileEdit(const FileView&)>& plan,
+                       Unopened unopened = Unopened::kRefuse);
 
 }  // namespace vx

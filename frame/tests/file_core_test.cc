@@ -188,6 +188,27 @@ TEST_F(FileLayer, ReadAndSizeFailuresRefuseTheUpdate) {
   EXPECT_EQ(get(), "0123456789");
 }
 
+// A file that cannot be opened (held without sharing, or of no size) is
+// refused, unless the update plans it as a missing one: then only a
+// replacement can be made, and it is.
+TEST_F(FileLayer, AnUnopenedFileIsRefusedOrPlannedAsMissing) {
+  auto fresh = [](const FileView& f) {
+    return f.exists() ? FileEdit::none() : FileEdit::replace("new");
+  };
+  auto append = [](const FileView&) { return FileEdit::append("x"); };
+  for (bool size_fails : {false, true}) {
+    put("old");
+    if (size_fails) env.fail_size = true; else env.locked.insert(kPath);
+    EXPECT_EQ(update_file(kPath, fresh), FileStatus::kOpenFailed) << size_fails;
+    EXPECT_EQ(update_file(kPath, append, Unopened::kPlanAsMissing), FileStatus::kWriteFailed) << size_fails;
+    EXPECT_EQ(update_file(kPath, fresh, Unopened::kPlanAsMissing), FileStatus::kDone) << size_fails;
+    env.fail_size = false;
+    env.locked.clear();
+    EXPECT_EQ(get(), "new") << size_fails;
+    EXPECT_EQ(temps(), "") << size_fails;
+  }
+}
+
 // Writers of one file in several threads take turns: no change is lost.
 TEST_F(FileLayer, ThreadsTakeTurns) {
   put("");
