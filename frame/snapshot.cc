@@ -145,36 +145,40 @@ std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, 
   Env* env = Env::Default();
   Env::FileInfo now = env->Attributes(path);
   *seen = now;
-  if (!table.enabled.load()) return nullptr;
+  const bool enabled = table.enabled.load();
+  // Whether a copy of the file as these attributes show it may be kept.
+  auto keepable = [&](const Env::FileInfo& info) {
+    return enabled && info.exists && !info.is_dir && info.size <= kSnapshotMemoryCap;
+  };
   const std::string p = path;
-  if (!now.exists || now.is_dir || now.size > kSnapshotMemoryCap) return nullptr;
   const std::string key = std::string(reader.kind) + '\0' + p;
-  std::shared_ptr<const FileSnapshot> held = table.find(key);
+  std::shared_ptr<const FileSnapshot> held = keepable(now) ? table.find(key) : nullptr;
   SnapshotStamp::Check check =
       held ? SnapshotTable::stamp(*held).check(p, now) : SnapshotStamp::Check::kChanged;
   if (check == SnapshotStamp::Check::kHolds) return held;
 
+  // A load; what cannot be kept (not read whole, changing on every attempt,
+  // over the bound, dropped meanwhile) serves this call only.
   const uint64_t since = table.drops();
-  for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
-    if (attempt > 0) {
-      now = env->Attributes(path);
-      if (!now.exists || now.is_dir || now.size > kSnapshotMemoryCap) return nullptr;
-    }
+  for (int attempt = 0;; ++attempt) {
+    if (attempt > 0) now = env->Attributes(path);
+    const bool keep = keepable(now);
     const int64_t taken = env->Now();
     std::string bytes;
-    if (reader.read(path, &bytes) != FileRead::kWhole) return nullptr;
+    const FileRead got = reader.read(path, &bytes);
+    if (got == FileRead::kNotOpened) return nullptr;
     // The attributes after the read tell whether it saw one version.
-    if (env->Attributes(path) != now) continue;
-    if (check == SnapshotStamp::Check::kConfirm && attempt == 0 && bytes == held->bytes()) {
+    const bool steady = keep && got == FileRead::kWhole && env->Attributes(path) == now;
+    if (keep && got == FileRead::kWhole && !steady && attempt + 1 < kLoadAttempts) continue;
+    if (steady && check == SnapshotStamp::Check::kConfirm && attempt == 0 && bytes == held->bytes()) {
       SnapshotTable::stamp(*held).confirmed(taken);
       return held;
     }
     std::shared_ptr<FileSnapshot> fresh = reader.parse(bytes);
     SnapshotTable::finish(fresh.get(), std::move(bytes), p, now, taken);
-    table.keep(key, fold(path), fresh, since);
+    if (steady) table.keep(key, fold(path), fresh, since);
     return fresh;
   }
-  return nullptr;
 }
 
 void drop_file_snapshots(const char* path) {

@@ -13,10 +13,11 @@
 // made 2 s or more after the last write trusts the copy from then on.
 //
 // Copies are replaced whole and shared read-only, so every reader on every
-// thread answers from one version of the file. A load during which the
-// attributes changed is repeated, and a file that cannot be read whole (a
-// missing, busy or failing file, one larger than the bound, one that keeps
-// changing) gets no snapshot: the caller reads it as it always has. A writer
+// thread answers from one version of the file. Every call gets the file in
+// the reader's kept form, so an export has one way of answering: a load
+// during which the attributes changed is repeated, and one that cannot be
+// kept (a file that cannot be read whole, one larger than the bound, one
+// that keeps changing) serves its own call and is dropped. A writer
 // of this library that changes a file drops its copies in this process (the
 // file layer does it after every change), so its own change is seen at the
 // next call even where the attributes could not show it.
@@ -92,7 +93,8 @@ struct SnapshotReader {
   const char* kind;
   // Reads what the reader uses of the file at path into *bytes, as it has
   // always read the file (the same open mode, the same limits), through
-  // read_file (frame/file.h) or as it does; only kWhole gives a copy.
+  // read_file (frame/file.h) or as it does; a read that stops short leaves
+  // what arrived in *bytes. Only kWhole gives a copy that can be held.
   FileRead (*read)(const char* path, std::string* bytes);
   // Makes the kept form of the bytes; never fails (a damaged file gets a
   // form that answers as a reading of it at a call would).
@@ -100,16 +102,19 @@ struct SnapshotReader {
 };
 
 // The memory all snapshots of the process may hold together; the least
-// recently used go first. A file larger than this gets none.
+// recently used go first. A file larger than this is never held.
 constexpr size_t kSnapshotMemoryCap = 64u << 20;
 
-// The snapshot of the file at path for reader that stands for the file now:
-// the one held when it still does, else a fresh load (held when it fits
-// under the bound). Null when the file is missing or a folder, larger than
-// the bound, or cannot be read whole now: the caller reads the file itself.
-// Costs one attribute query when the held one stands; *seen (when not null)
-// is what that query gave, so a caller can tell a missing file from one it
-// must read itself.
+// The file at path as reader reads it now, in the reader's kept form: the
+// copy held when it still stands for the file, else a fresh load, held when
+// it can be. A load that cannot be held serves this call only and is
+// dropped: a file larger than the bound, one that changed while it was read
+// (on every attempt), one dropped by a writer meanwhile, and one that could
+// not be read whole (a failed read, a Ctrl-Z before the end in text mode),
+// whose form is made from what arrived, as a reading at the call sees the
+// file. Null only when the file cannot be opened (missing, a folder, held
+// without sharing) or path is empty. Costs one attribute query when the held
+// one stands; *seen (when not null) is what that query gave.
 std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, const char* path,
                                                   Env::FileInfo* seen = nullptr);
 
@@ -127,7 +132,7 @@ void drop_file_snapshots(const char* path);
 // Drops every snapshot (tests that put another environment in place).
 void drop_all_file_snapshots();
 
-// Off: every call reads its file as if no snapshot were held (tests that
+// Off: every call loads its file afresh and holds nothing (tests that
 // compare both ways). On by default.
 void set_file_snapshots_enabled(bool on);
 

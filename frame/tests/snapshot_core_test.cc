@@ -26,6 +26,7 @@ const char kPath[] = "D:\\s\\a.dat";
 
 std::atomic<int> g_reads{0};
 size_t g_extra = 0;  // the memory each new snapshot claims beyond its bytes
+std::function<void()> g_after_read;  // run after each read, when set
 
 struct TestSnapshot : FileSnapshot {
   size_t extra = 0;
@@ -36,7 +37,9 @@ const SnapshotReader kReader = {
     "test",
     [](const char* path, std::string* bytes) {
       ++g_reads;
-      return read_file(path, "rb", bytes);
+      FileRead got = read_file(path, "rb", bytes);
+      if (g_after_read) g_after_read();
+      return got;
     },
     [](const std::string&) -> std::shared_ptr<FileSnapshot> {
       auto s = std::make_shared<TestSnapshot>();
@@ -190,25 +193,57 @@ TEST_F(Snapshots, MemoryIsBoundedLeastRecentlyUsedGoFirst) {
   EXPECT_EQ(g_reads, reads + 3);
 }
 
-TEST_F(Snapshots, FilesThatCannotBeReadWholeGetNone) {
+// Only a file that cannot be opened gets no form; one that cannot be kept
+// (read short, larger than the bound, changing while it is read) is read for
+// its call, as it reads then, and not held.
+TEST_F(Snapshots, FilesThatCannotBeKeptServeTheirCallOnly) {
   Env::FileInfo info;
   EXPECT_FALSE(file_snapshot(kReader, kPath, &info));  // missing
   EXPECT_FALSE(info.exists);
 
   put("aaaa");
+  env.now += 10;
   env.locked.insert(kPath);  // held without sharing by another program
   EXPECT_FALSE(file_snapshot(kReader, kPath, &info));
   EXPECT_TRUE(info.exists);
   env.locked.clear();
 
-  env.fail_read = true;
-  EXPECT_FALSE(file_snapshot(kReader, kPath));
-  env.fail_read = false;
-
-  pin(env.now - 100, kSnapshotMemoryCap + 1);  // larger than the bound: not even read
-  const int reads = g_reads;
-  EXPECT_FALSE(file_snapshot(kReader, kPath));
-  EXPECT_EQ(g_reads, reads);
+  struct Case {
+    const char* what;
+    std::function<void()> set, clear;
+    std::string expect;  // the bytes the call is served
+  };
+  const std::vector<Case> cases = {
+      {"a failed read", [this] { env.fail_read = true; }, [this] { env.fail_read = false; }, ""},
+      {"larger than the bound", [this] { pin(env.now - 100, kSnapshotMemoryCap + 1); },
+       [this] { env.attributes.clear(); }, "aaaa"},
+      // Each read sees the file of the size before it; the last one serves.
+      {"changing on every read",
+       [this] {
+         pin(env.now - 100, 4);
+         g_after_read = [this] { ++env.attributes[kPath].size; };
+       },
+       [this] {
+         g_after_read = nullptr;
+         env.attributes.clear();
+       },
+       "aaaa"},
+  };
+  for (const Case& c : cases) {
+    drop_all_file_snapshots();
+    c.set();
+    for (int call = 1; call <= 2; ++call) {
+      const int reads = g_reads;
+      auto s = file_snapshot(kReader, kPath);
+      ASSERT_TRUE(s) << c.what;
+      EXPECT_EQ(s->bytes(), c.expect) << c.what;
+      EXPECT_EQ(g_reads, reads + (g_after_read ? 3 : 1)) << c.what << ", call " << call;
+      EXPECT_EQ(file_snapshot_memory(), 0u) << c.what;
+    }
+    c.clear();
+    EXPECT_EQ(seen(), "aaaa") << c.what;
+    EXPECT_GT(file_snapshot_memory(), 0u) << c.what << ": kept once it can be";
+  }
 }
 
 TEST_F(Snapshots, ThreadsSeeOneVersionWhileAnotherReplacesTheFile) {
