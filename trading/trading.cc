@@ -13,40 +13,6 @@
 #include "trading/account_file.h"
 
 namespace vx {
-namespace {
-
-// Entries are read in blocks of whole entries; the first block also holds
-// the header. An account file of 2,000 entries takes two reads.
-constexpr size_t kEntriesPerBlock = 1489;
-constexpr size_t kBlockBytes = kEntriesPerBlock * kAccountEntrySize;
-
-// Opens the account file at path for reading and updating (the host's own
-// mode for it; nothing is written) and reads it block by block, handing
-// each block of entry bytes to fn, which returns false to stop. False when
-// the file cannot be opened or is shorter than its header.
-template <class Fn>
-bool read_account_file(const char* path, Fn&& fn) {
-  File f;
-  if (!f.open(path, "r+b")) return false;
-  std::vector<unsigned char> buf(kAccountHeaderSize + kBlockBytes);
-  size_t got = f.read(buf.data(), buf.size());
-  if (got < kAccountHeaderSize) return false;
-  size_t have = got - kAccountHeaderSize;
-  const unsigned char* at = buf.data() + kAccountHeaderSize;
-  bool more = got == buf.size();
-  for (;;) {
-    if (!fn(at, have - have % kAccountEntrySize)) break;
-    // A short read is the end of the file; a partial entry there is dropped.
-    if (!more) break;
-    have = f.read(buf.data(), kBlockBytes);
-    at = buf.data();
-    more = have == kBlockBytes;
-    if (have == 0) break;
-  }
-  return true;
-}
-
-}  // namespace
 
 int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi) {
   if (lo < 0 || lo > hi || hi >= ci->count) return -1;
@@ -90,10 +56,6 @@ void trade_entry(tagCALCINFO* ci, int mode, int lo, const AccountEntry& e) {
   }
 }
 
-void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n) {
-  for_each_account_entry(bytes, n, [&](const AccountEntry& e) { trade_entry(ci, mode, lo, e); });
-}
-
 bool trade_time_entry(tagCALCINFO* ci, int s, uint32_t first, uint32_t last, const AccountEntry& e) {
   uint32_t t = static_cast<uint32_t>(e.entry_time);
   // The file is in time order: the first entry after the last bar, of
@@ -108,15 +70,6 @@ bool trade_time_entry(tagCALCINFO* ci, int s, uint32_t first, uint32_t last, con
   int64_t idx = s + m;
   if (idx < 0 || idx > ci->count - 1) return true;
   ci->result[idx] = static_cast<float>(e.entry_kind);
-  return true;
-}
-
-bool trade_time_entries(tagCALCINFO* ci, int s, uint32_t first, uint32_t last,
-                        const unsigned char* bytes, size_t n) {
-  size_t whole = n / kAccountEntrySize;
-  for (size_t i = 0; i < whole; ++i)
-    if (!trade_time_entry(ci, s, first, last, decode_account_entry(bytes + i * kAccountEntrySize)))
-      return false;
   return true;
 }
 
@@ -204,22 +157,10 @@ int Trade_impl(tagCALCINFO* ci) {
   const int lo = ci->param1_start >= 0 ? ci->param1_start : 0;
   char path[kPathCap];
   if (!account_file_path(path, trunc_int(account))) return -1;
-  if (auto snap = file_snapshot_as<AccountSnapshot>(kAccountReader, path)) {
-    if (!snap->usable()) return -1;
-    for (int i = 0; i < ci->count; ++i) ci->result[i] = 0;
-    for (uint32_t i : snap->of_security(ci->label)) trade_entry(ci, mode, lo, snap->entries()[i]);
-    return lo;
-  }
-  bool zeroed = false;
-  bool opened = read_account_file(path, [&](const unsigned char* p, size_t n) {
-    if (!zeroed) {
-      for (int i = 0; i < ci->count; ++i) ci->result[i] = 0;
-      zeroed = true;
-    }
-    trade_entries(ci, mode, lo, p, n);
-    return true;
-  });
-  if (!opened) return -1;
+  auto snap = file_snapshot_as<AccountSnapshot>(kAccountReader, path);
+  if (!snap || !snap->usable()) return -1;
+  for (int i = 0; i < ci->count; ++i) ci->result[i] = 0;
+  for (uint32_t i : snap->of_security(ci->label)) trade_entry(ci, mode, lo, snap->entries()[i]);
   return lo;
 }
 
@@ -237,25 +178,16 @@ int TradeTime_impl(tagCALCINFO* ci) {
   const uint32_t first = static_cast<uint32_t>(moment_of_bar_time(ci->data[s].time));
   char path[kPathCap];
   if (!account_file_path(path, trunc_int(ci->param2[0]))) return -1;
-  if (auto snap = file_snapshot_as<AccountSnapshot>(kAccountReader, path)) {
-    if (!snap->usable()) return -1;
-    for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
-    const size_t end = snap->first_after(last);
-    for (uint32_t i : snap->of_security(ci->label)) {
-      if (i >= end) break;
-      trade_time_entry(ci, s, first, last, snap->entries()[i]);
-    }
-    return s;
+  auto snap = file_snapshot_as<AccountSnapshot>(kAccountReader, path);
+  if (!snap || !snap->usable()) return -1;
+  for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
+  // The file is in time order: the first entry after the last bar, of
+  // whatever security, ends the scan.
+  const size_t end = snap->first_after(last);
+  for (uint32_t i : snap->of_security(ci->label)) {
+    if (i >= end) break;
+    trade_time_entry(ci, s, first, last, snap->entries()[i]);
   }
-  bool zeroed = false;
-  bool opened = read_account_file(path, [&](const unsigned char* p, size_t n) {
-    if (!zeroed) {
-      for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
-      zeroed = true;
-    }
-    return trade_time_entries(ci, s, first, last, p, n);
-  });
-  if (!opened) return -1;
   return s;
 }
 

@@ -28,18 +28,10 @@ struct AccountEntry;
 // whose day has no bar.
 void trade_entry(tagCALCINFO* ci, int mode, int lo, const AccountEntry& e);
 
-// The same for the whole entries in bytes[0..n) (entry bytes only).
-void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n);
-
 // Marks one entry for TradeTime, bars from s on, when it is the security's;
 // first and last are the times of bars s and count-1 on the entries' base.
 // False when the entry is after the last bar, which ends the scan.
 bool trade_time_entry(tagCALCINFO* ci, int s, uint32_t first, uint32_t last, const AccountEntry& e);
-
-// The same for the whole entries in bytes[0..n); false once an entry ends
-// the scan.
-bool trade_time_entries(tagCALCINFO* ci, int s, uint32_t first, uint32_t last,
-                        const unsigned char* bytes, size_t n);
 
 int Trade_impl(tagCALCINFO* ci);
 int TradeTime_impl(tagCALCINFO* ci);

@@ -8,6 +8,22 @@
 #include "trading/fuzz/fuzz_env.h"
 #include "trading/trading.h"
 
+namespace {
+
+// Every whole entry of bytes[0..n) (entry bytes only) through Trade's rule.
+void trade_entries(tagCALCINFO* ci, int mode, int lo, const unsigned char* bytes, size_t n) {
+  vx::for_each_account_entry(bytes, n, [&](const vx::AccountEntry& e) { vx::trade_entry(ci, mode, lo, e); });
+}
+
+// The same through TradeTime's, up to the entry that ends its scan.
+void trade_time_entries(tagCALCINFO* ci, int s, uint32_t first, uint32_t last, const unsigned char* bytes,
+                        size_t n) {
+  for (size_t i = 0; i + vx::kAccountEntrySize <= n; i += vx::kAccountEntrySize)
+    if (!vx::trade_time_entry(ci, s, first, last, vx::decode_account_entry(bytes + i))) return;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vx::QuietEnv env;
   if (size < vx::FuzzRecord::kHead) return 0;
@@ -25,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vx::FuzzRecord day(data, 8);
   int mode = 1 + day.extra % 4;
   int lo = day.ci.param1_start >= 0 ? day.ci.param1_start : 0;
-  vx::trade_entries(&day.ci, mode, lo, entries, entry_bytes);
+  trade_entries(&day.ci, mode, lo, entries, entry_bytes);
   for (int i = 0; i < day.ci.count; ++i) vx::FindBarByTime(&day.ci, sum + i, lo, day.ci.count - 1);
 
   vx::FuzzRecord minutes(data, 1);
@@ -34,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int base = s >= 0 && s < minutes.ci.count ? s : 0;
     uint32_t first = static_cast<uint32_t>(vx::moment_of_bar_time(minutes.bars[base].time));
     uint32_t last = static_cast<uint32_t>(vx::moment_of_bar_time(minutes.bars[minutes.ci.count - 1].time));
-    vx::trade_time_entries(&minutes.ci, s, first, last, entries, entry_bytes);
+    trade_time_entries(&minutes.ci, s, first, last, entries, entry_bytes);
   }
   return 0;
 }
