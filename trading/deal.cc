@@ -198,64 +198,13 @@ class TradeLogSnapshot : public FileSnapshot {
   mutable std::vector<uint64_t> keys_;  // sorted; written once, before indexed_
 };
 
-// The whole trade log as text mode reads it (a Ctrl-Z before its end, or a
-// failed read: read at the call).
+// The whole trade log as text mode reads it (up to a Ctrl-Z before its end
+// or a failed read: that text serves its call only).
 const SnapshotReader kTradeLogReader = {
     "trade log", [](const char* path, std::string* text) { return read_file(path, "r", text); },
     [](const std::string& text) -> std::shared_ptr<FileSnapshot> {
       return std::make_shared<TradeLogSnapshot>(text);
     }};
-
-// Deal reading the trade log at the call.
-int deal_from_file(tagCALCINFO* ci, int mode, const char* path) {
-  const int s = ci->param1_start;
-  File f;
-  if (!f.open(path, "r")) {
-    log_text2("打开文件失败:", path);
-    return -1;
-  }
-  std::vector<char> buf(65536);
-  size_t have = 0, at = 0;
-  bool at_end = false;
-  auto refill = [&]() {
-    if (at > 0) {
-      std::memmove(buf.data(), buf.data() + at, have - at);
-      have -= at;
-      at = 0;
-    }
-    size_t got = f.read(buf.data() + have, buf.size() - have);
-    have += got;
-    if (got == 0) at_end = true;
-  };
-  // The header line is dropped whole, however long.
-  for (bool header_done = false; !header_done;) {
-    if (at == have) {
-      if (at_end) break;
-      at = have = 0;
-      refill();
-      continue;
-    }
-    const void* lf = std::memchr(buf.data() + at, '\n', have - at);
-    if (lf) {
-      at = static_cast<size_t>(static_cast<const char*>(lf) - buf.data()) + 1;
-      header_done = true;
-    } else {
-      at = have;
-    }
-  }
-  for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
-  for (;;) {
-    size_t len = trade_log_piece_length(buf.data() + at, have - at, at_end);
-    if (len == 0) {
-      if (at_end) break;
-      refill();
-      continue;
-    }
-    deal_line(ci, mode, s, buf.data() + at, len);
-    at += len;
-  }
-  return s;
-}
 
 }  // namespace
 
@@ -266,12 +215,12 @@ int Deal_impl(tagCALCINFO* ci) {
   const int s = ci->param1_start;
   if (s < 0 || ci->count <= 0) return -1;
   char path[kPathCap];
-  if (!data_file_path(path, number)) {
+  std::shared_ptr<const TradeLogSnapshot> snap;
+  if (data_file_path(path, number)) snap = file_snapshot_as<TradeLogSnapshot>(kTradeLogReader, path);
+  if (!snap) {
     log_text2("打开文件失败:", path);
     return -1;
   }
-  auto snap = file_snapshot_as<TradeLogSnapshot>(kTradeLogReader, path);
-  if (!snap) return deal_from_file(ci, mode, path);
   for (int i = s; i < ci->count; ++i) ci->result[i] = 0;
   snap->each_candidate(snap->bytes().data(), ci->label,
                        [&](const char* piece, size_t len) { deal_line(ci, mode, s, piece, len); });
