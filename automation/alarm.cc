@@ -25,17 +25,6 @@ void security_key(const char* code, char* key) {
   std::memcpy(key, k.c_str(), k.size() + 1);
 }
 
-// Reads the header, the kind table and the word after it into head (room
-// for the most kinds); *kinds is the kind count, 0 when the header names
-// none or more than there can be. Returns how many bytes arrived.
-size_t read_alert_head(File& f, uint8_t* head, uint32_t* kinds) {
-  size_t got = f.read(head, alert::kHeaderSize);
-  uint32_t k = alert_kind_count(head, got);
-  *kinds = k > alert::kMaxKinds ? 0 : k;
-  if (*kinds == 0) return got;
-  return got + f.read(head + got, alert::head_size(k) - got);
-}
-
 // What almtime reads of the alert file (the head and at most 4000 records),
 // kept while the file is unchanged, with the records of each security: the
 // alert time and the mark (the kind's position + 1), in file order.
@@ -86,52 +75,6 @@ const SnapshotReader kAlertReader = {
       return std::make_shared<AlertSnapshot>(bytes);
     }};
 
-// almtime reading the alert file at the call.
-int almtime_from_file(tagCALCINFO* ci, const char* path) {
-  File f;
-  if (!f.open(path, "r+b")) {
-    log_text(kCannotOpen);
-    return -1;
-  }
-  // The header, the kinds and the word, then at most 4000 records. The
-  // records are read in a few large pieces into a buffer on the stack: a
-  // fresh 200 KB block for every call costs more than the whole read (its
-  // pages are new each time), and every record is looked at once only.
-  uint8_t head[alert::head_size(alert::kMaxKinds)];
-  uint32_t k = 0;
-  size_t got = read_alert_head(f, head, &k);
-  if (k == 0) return -1;
-  AlertFile file;
-  if (decode_alert_file(head, got, &file) != AlertStatus::kOk) return -1;  // no history
-
-  char key[alert::kSecurityKeySize + 1];
-  security_key(ci->label, key);
-  int32_t first_bar = ci->data[0].time;
-  bool marked = false;
-  constexpr size_t kPiece = 630;  // records per read: 32,760 bytes
-  uint8_t piece[kPiece * alert::kRecordSize];
-  AlertRecord r;
-  for (size_t left = alert::kMaxRecords; left > 0;) {
-    size_t want = (left < kPiece ? left : kPiece) * alert::kRecordSize;
-    size_t bytes = f.read(piece, want);
-    size_t n = bytes / alert::kRecordSize;
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* at = piece + i * alert::kRecordSize;
-      // Most records are another security's: compare before decoding.
-      if (!alert_security_bytes_are(at, key)) continue;
-      decode_alert_record(at, &r);
-      int m = alert_minute_slot(r.time, first_bar);
-      if (m < 0 || m >= ci->count) continue;
-      ci->result[m] = static_cast<float>(alert_kind_index(file.kinds, r) + 1);
-      marked = true;
-    }
-    left -= n;
-    if (bytes < want) break;  // the end of the file
-  }
-  f.close();
-  return marked ? 0 : -1;
-}
-
 }  // namespace
 
 int almtime_impl(tagCALCINFO* ci) {
@@ -142,12 +85,12 @@ int almtime_impl(tagCALCINFO* ci) {
     return -1;
   }
   char path[kPathCap];
-  if (!alert_file_path(path)) {
+  std::shared_ptr<const AlertSnapshot> snap;
+  if (alert_file_path(path)) snap = file_snapshot_as<AlertSnapshot>(kAlertReader, path);
+  if (!snap) {
     log_text(kCannotOpen);
     return -1;
   }
-  auto snap = file_snapshot_as<AlertSnapshot>(kAlertReader, path);
-  if (!snap) return almtime_from_file(ci, path);
   if (!snap->usable()) return -1;
   char key[alert::kSecurityKeySize + 1];
   security_key(ci->label, key);

@@ -40,7 +40,11 @@ AlertStatus decode_alert_file(const void* bytes, size_t n, AlertFile* out, size_
 }
 
 bool alert_security_is(const AlertRecord& r, const char* key) {
-  return alert_security_bytes_are(r.security, key);
+  for (size_t i = 0; i < alert::kSecurityKeySize; ++i) {
+    if (r.security[i] != key[i]) return false;
+    if (r.security[i] == '\0') return true;
+  }
+  return true;
 }
 
 size_t alert_kind_index(const std::vector<AlertKind>& kinds, const AlertRecord& r) {

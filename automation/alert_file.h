@@ -84,15 +84,6 @@ uint32_t alert_kind_count(const void* bytes, size_t n);
 // True when the record's security area equals key over at most 8 bytes (the
 // comparison ends at the first zero byte of either side).
 bool alert_security_is(const AlertRecord& r, const char* key);
-// The same on the raw bytes of a record (its first 8 bytes).
-inline bool alert_security_bytes_are(const void* record, const char* key) {
-  const char* a = static_cast<const char*>(record);
-  for (size_t i = 0; i < alert::kSecurityKeySize; ++i) {
-    if (a[i] != key[i]) return false;
-    if (a[i] == '\0') return true;
-  }
-  return true;
-}
 
 // Index of the first kind whose name equals the record's kind name over 24
 // bytes; kinds.size() when none does.
