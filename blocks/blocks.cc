@@ -84,7 +84,9 @@ RemoveOutcome remove_from_block(const char* path, const std::string& entry_code)
 
 namespace {
 
-// A block file kept while it is unchanged, with the number of its entries.
+// A block file kept while it is unchanged, with the number of its entries:
+// a tail of zero entries or a partial entry (a write a power cut stopped) is
+// not counted, so the entries themselves are read.
 class BlockCountSnapshot : public FileSnapshot {
  public:
   explicit BlockCountSnapshot(const std::string& bytes)
@@ -105,15 +107,12 @@ const SnapshotReader kBlockCountReader = {
 }  // namespace
 
 long Sknumber_in_block(const char* path) {
-  if (auto snap = file_snapshot_as<BlockCountSnapshot>(kBlockCountReader, path)) return snap->count();
-  // A tail of zero entries or a partial entry (a write a power cut stopped)
-  // is not counted, so the entries themselves are read.
-  std::string bytes;
-  if (read_file(path, "rb", &bytes) == FileRead::kNotOpened) {
+  auto snap = file_snapshot_as<BlockCountSnapshot>(kBlockCountReader, path);
+  if (!snap) {
     log_text3("Sknumber_in_block 打开文件", path, "失败");
     return 0;
   }
-  return static_cast<long>(block_real_entry_count(bytes.data(), bytes.size()));
+  return snap->count();
 }
 
 namespace {
