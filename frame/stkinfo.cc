@@ -192,51 +192,23 @@ const SnapshotReader& stkinfo_reader() {
   return r;
 }
 
-// GetStockInfo reading the files at the call.
-float stock_info_from_files(const char* code, char* buf, const char* p70, const char* p60) {
-  File f;
-  const StkInfoLayout* lay = nullptr;
-  if (p70[0] && f.open(p70, "rb")) {
-    lay = &kStkInfo70;
-  } else if (p60[0] && f.open(p60, "rb")) {
-    lay = &kStkInfo60;
-  } else {
-    log_text2(kNoFile, p60);
-    return -1;
-  }
-  long at = stkinfo_find(f, *lay, code, buf);
-  f.close();
-  if (at < 0) {
-    log_text2(kNoStock, code);
-    return -1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 float GetStockInfo(const char* code, char* buf) {
   const char* exchange = market_prefix(code, false, PrefixForm::kExchange);
   char p70[kPathCap], p60[kPathCap] = "";
   stock_info_path(p70, exchange, kStkInfo70.file_name);
-  // STKINFO70.DAT when it is there, else STKINFO60.DAT; a file that is
-  // there but has no snapshot is read at the call.
+  // STKINFO70.DAT when it can be opened, else STKINFO60.DAT.
   const SnapshotReader* readers[] = {&stkinfo_reader<kStkInfo70>(), &stkinfo_reader<kStkInfo60>()};
   const char* paths[] = {p70, p60};
   for (int k = 0; k < 2; ++k) {
     if (k == 1) stock_info_path(p60, exchange, kStkInfo60.file_name);
     if (!paths[k][0]) continue;
-    Env::FileInfo seen;
-    auto snap = file_snapshot_as<StkInfoSnapshot>(*readers[k], paths[k], &seen);
-    if (snap) {
-      if (snap->find(code, buf)) return 0;
-      log_text2(kNoStock, code);
-      return -1;
-    }
-    if (seen.exists && !seen.is_dir) {
-      if (!p60[0]) stock_info_path(p60, exchange, kStkInfo60.file_name);
-      return stock_info_from_files(code, buf, p70, p60);
-    }
+    auto snap = file_snapshot_as<StkInfoSnapshot>(*readers[k], paths[k]);
+    if (!snap) continue;
+    if (snap->find(code, buf)) return 0;
+    log_text2(kNoStock, code);
+    return -1;
   }
   log_text2(kNoFile, p60);
   return -1;
