@@ -1,7 +1,7 @@
 // The export directory of the built DLLs, read from the files: every name
 // is one of the host's symbols, spelled exactly; every export built is
 // there; nothing else is exported; only system DLLs are imported. The same
-// of the shipped 32-bit DLLs when VX_SHIPPED_DLLS names their folder (a
+// of the shipped 32-bit DLLs when VX_SHIPPED_DIR names their folder (a
 // 64-bit build of the tests reads them without loading them). A damaged
 // header, or a file of the other width, is refused with a message.
 #include <gtest/gtest.h>
@@ -124,8 +124,8 @@ TEST(ExportTable, QumatExportsSortingAtOrdinalOne) {
 
 // The files users get are 32-bit whatever build runs the tests.
 TEST(ExportTable, ShippedDllsAre32BitWithTheHostsSymbols) {
-  const char* dir = std::getenv("VX_SHIPPED_DLLS");
-  if (!dir || !*dir) GTEST_SKIP() << "no folder of shipped DLLs named (VX_SHIPPED_DLLS)";
+  const char* dir = std::getenv("VX_SHIPPED_DIR");
+  if (!dir || !*dir) GTEST_SKIP() << "no folder of shipped DLLs named (VX_SHIPPED_DIR)";
   std::string folder = dir;
   if (folder.back() != '/' && folder.back() != '\\') folder += '/';
   th::PeImage vornex = image(folder + "VORNEX.dll", th::PeKind::kPe32);
