@@ -8,6 +8,7 @@
 #include <map>
 
 #include "frame/civil.h"
+#include "frame/text.h"
 #include "host/messages.h"
 
 namespace th {
@@ -269,16 +270,7 @@ void split_code_form(const std::string& text, std::string* prefix, std::string* 
   *bare = text;
 }
 
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool same_name(const std::string& a, const std::string& b) { return vx::same_folded(a, b); }
 
 int find_column(const std::vector<std::string>& header, const std::vector<const char*>& names) {
   for (size_t i = 0; i < header.size(); ++i)

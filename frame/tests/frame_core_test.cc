@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -82,6 +83,32 @@ TEST(Text, PlainNames) {
       {"\x95", false},     // a lead byte alone
   };
   for (const auto& c : cases) EXPECT_EQ(is_plain_name(c.name), c.plain) << c.name;
+}
+
+TEST(Text, CaseFoldTakesGbkCharactersWhole) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"SH600000.dat", "sh600000.DAT", true},  // ASCII letters fold
+      {"Trade", "trade", true},
+      {"a[", "A{", false},                      // only letters fold
+      {"\x81\x41", "\x81\x61", false},          // 丄 and 乤: a trail byte's case counts
+      {"\x81\x41", "\x81\x41", true},
+      {"x\x81\x41Y", "X\x81\x41y", true},       // letters around a character fold
+      {"x\x81\x41", "x\x81\x61", false},
+      {"\xB0\x41", "\xB0\x61", false},          // a lead byte of another row
+      {"\x81", "\x81", true},                    // a lead byte alone at the end
+      {"a", "ab", false},
+      {"", "", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(same_folded(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(fold_case(c.a) == fold_case(c.b), c.same) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(fold_case(std::string("AB\x81\x41Z")), "ab\x81\x41z");
+  EXPECT_EQ(fold_case(std::string("\x81")), "\x81");
 }
 
 TEST(MarketPrefix, ThreeForms) {
