@@ -139,7 +139,7 @@ double deal_number(const char* text) {
 
 float deal_value(const DealFields& f, int mode) {
   if (mode == 0)
-    return static_cast<float>(deal_action_code(f.action) * 10000.0 + deal_number(f.number2));
+    return static_cast<float>(deal_action_code(f.action) * static_cast<double>(kDealActionScale) + deal_number(f.number2));
   return static_cast<float>(deal_number(f.number3));
 }
 

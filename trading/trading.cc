@@ -72,7 +72,7 @@ int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi) {
 int64_t trade_day_key(int64_t moment) { return bar_day(bar_time_of_moment(moment)); }
 
 void trade_entry(tagCALCINFO* ci, int mode, int lo, const AccountEntry& e) {
-  const int want_kind = mode <= 2 ? 2 : 3;
+  const int want_kind = trade_entry_kind(mode);
   const bool price_mode = mode == 1 || mode == 3;
   if (!account_code_matches(e, ci->label)) return;
   if (e.entry_kind != want_kind) return;

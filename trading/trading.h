@@ -23,6 +23,10 @@ int64_t trade_day_key(int64_t moment);
 
 struct AccountEntry;
 
+// The entry kind Trade takes in mode 1..4: kind 2 (bought) in modes 1 and 2,
+// kind 3 (sold) in modes 3 and 4. TradeTime writes an entry's kind itself.
+inline int trade_entry_kind(int mode) { return mode <= 2 ? 2 : 3; }
+
 // Applies one entry to result for Trade in mode 1..4, searching bars from
 // lo on, when it is the security's and of the mode's kind. Logs an entry
 // whose day has no bar.
