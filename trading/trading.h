@@ -1,20 +1,15 @@
-// Investment accounts shown on the bars: the bar search by time, Trade (day
-// bars) and TradeTime (minute series). Plain code over Env: the exports are
-// thin wrappers.
+// Investment accounts shown on the bars: Trade (day bars, its entries placed
+// by FindBarByTime of frame/bar_search.h) and TradeTime (minute series).
+// Plain code over Env: the exports are thin wrappers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/bar_search.h"
 #include "frame/callinfo.h"
 
 namespace vx {
-
-// The bar of time t among bars lo..hi (bar times ascending): the bar of
-// exactly that time; lo when t is before bar lo; the first bar after t when
-// t falls between two bars; -1 when t is after bar hi, or when lo..hi is not
-// a range of bars of the record.
-int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi);
 
 // Day key of an entry at a true moment: the stamp of the day bar of the
 // exchange's date at that moment (00:00 of the date the moment has in

@@ -246,6 +246,24 @@ TEST(Civil, DayNumbersBothWays) {
   EXPECT_EQ(day_number(-86401), -2);
 }
 
+TEST(Civil, DatesAndClockTimesAsTheyAre) {
+  struct Case {
+    int y, mo, d;
+    bool date;
+  } dates[] = {
+      {2024, 2, 29, true}, {2023, 2, 29, false}, {2000, 2, 29, true}, {1900, 2, 29, false},
+      {2024, 4, 31, false}, {2024, 12, 31, true}, {2024, 13, 1, false}, {2024, 0, 1, false},
+      {2024, 1, 0, false},
+  };
+  for (const auto& c : dates) EXPECT_EQ(is_civil_date(c.y, c.mo, c.d), c.date) << c.y << "-" << c.mo << "-" << c.d;
+  EXPECT_TRUE(is_clock_time(0, 0, 0));
+  EXPECT_TRUE(is_clock_time(23, 59, 59));
+  EXPECT_FALSE(is_clock_time(24, 0, 0));
+  EXPECT_FALSE(is_clock_time(9, 60, 0));
+  EXPECT_FALSE(is_clock_time(9, 0, 60));
+  EXPECT_FALSE(is_clock_time(-1, 0, 0));
+}
+
 TEST(Civil, FieldsCarryAsMktimeDoes) {
   struct Case {
     int y, mo, d, h, mi, s;
