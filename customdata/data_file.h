@@ -40,6 +40,11 @@ constexpr size_t kMaxRecords = 4000;
 // the day as they always have, truncated, so a file stays the same bytes.
 int32_t day_of(int64_t t);
 
+// True for the data sets that keep one record only (savedata makes their
+// file afresh on every call): the sets up to kLastSingleRecordSet.
+constexpr long long kLastSingleRecordSet = 10;
+bool keeps_one_record(long long set);
+
 // Whole records in n bytes.
 inline size_t whole_records(size_t n) { return n / kRecordBytes; }
 

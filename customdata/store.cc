@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "customdata/savedata0.h"
-#include "customdata/series_import.h"
 #include "frame/args.h"
 #include "frame/bar_search.h"
 #include "frame/exchange_time.h"
