@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/text.h"
 #include "host/csv_text.h"
 
 namespace th {
@@ -60,10 +61,9 @@ std::string decorated_name(const std::string& plain) {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Edits (insert, delete, replace) from a to b, letters compared without case.
-size_t edit_distance(const std::string& a, const std::string& b) {
+size_t edit_distance(const std::string& a_text, const std::string& b_text) {
+  const std::string a = vx::fold_case(a_text), b = vx::fold_case(b_text);
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
@@ -71,7 +71,7 @@ size_t edit_distance(const std::string& a, const std::string& b) {
     row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
       size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
       diag = up;
     }
   }
