@@ -156,6 +156,8 @@ std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, 
   Env* env = Env::Default();
   Env::FileInfo now = env->Attributes(path);
   *seen = now;
+  // Nothing there to open: no read is tried.
+  if (!now.exists || now.is_dir) return nullptr;
   const bool enabled = table.enabled.load();
   // Whether a copy of the file as these attributes show it may be kept.
   auto keepable = [&](const Env::FileInfo& info) {

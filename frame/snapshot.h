@@ -112,8 +112,8 @@ constexpr size_t kSnapshotMemoryCap = 64u << 20;
 // (on every attempt), one dropped by a writer meanwhile, and one that could
 // not be read whole (a failed read, a Ctrl-Z before the end in text mode),
 // whose form is made from what arrived, as a reading at the call sees the
-// file. Null only when the file cannot be opened (missing, a folder, held
-// without sharing) or path is empty. Costs one attribute query when the held
+// file. Null only when the file cannot be opened (missing or a folder by its
+// attributes, then not even tried; held without sharing) or path is empty. Costs one attribute query when the held
 // one stands; *seen (when not null) is what that query gave.
 std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, const char* path,
                                                   Env::FileInfo* seen = nullptr);
