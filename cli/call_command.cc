@@ -62,7 +62,75 @@ struct Checked {
   th::BarTable table;
   std::vector<float> series;  // argument 1 when it is a column
   std::string plot_path;      // absolute; empty for no chart
+  bool period_guessed = false;  // the period came from the bars' times
 };
+
+// The code in a file's name: its one run of six digits (day_600000.csv,
+// SH600519.txt); false when it has none or several.
+bool code_in_file_name(const std::string& path, std::string* code) {
+  std::string name = path.substr(path.find_last_of("\\/") == std::string::npos ? 0 : path.find_last_of("\\/") + 1);
+  name = name.substr(0, name.rfind('.'));
+  int found = 0;
+  for (size_t i = 0; i < name.size();) {
+    if (name[i] < '0' || name[i] > '9') {
+      ++i;
+      continue;
+    }
+    size_t end = name.find_first_not_of("0123456789", i);
+    if (end == std::string::npos) end = name.size();
+    if (end - i == 6) {
+      *code = name.substr(i, 6);
+      ++found;
+    }
+    i = end;
+  }
+  return found == 1;
+}
+
+// The security of the call: --code, else the bar file's code column, else
+// the code in the file's name; a --code the column contradicts, or none at
+// all, is refused. o->code becomes the bare code.
+bool resolve_code(const th::BarTable& t, Options* o, std::string* error) {
+  std::string file_code, bare, why;
+  if (t.code_line > 0 && !parse_security_code(t.code, o->is_index, &file_code, &why))
+    return fail(error, th::at_line(t.path, t.code_line) + th::say(th::msg::kBadCodeCell, t.code_column.c_str(), why.c_str()));
+  if (o->code_given) {
+    if (!parse_security_code(o->code, o->is_index, &bare, &why)) return fail(error, th::say(th::msg::kBadCode, why.c_str()));
+    if (!file_code.empty() && bare != file_code)
+      return fail(error, th::say(th::msg::kCodeDisagrees, o->code.c_str(), t.path.c_str(), t.code_line,
+                                 t.code_column.c_str(), t.code.c_str()));
+  } else if (!file_code.empty()) {
+    bare = file_code;
+  } else {
+    std::string named;
+    if (!code_in_file_name(t.path, &named) || !parse_security_code(named, o->is_index, &bare, &why))
+      return fail(error, th::say(th::msg::kNoCode, t.path.c_str()));
+    err(th::say(th::msg::kCodeFromName, bare.c_str(), t.path.c_str()) + "\n");
+  }
+  o->code = bare;
+  return true;
+}
+
+const char* period_name(int period) {
+  return th::text(th::msg::kPeriodNames[period >= 1 && period <= 10 ? period : 0]);
+}
+
+// The period of the call: --period, else what the bars' times show (a day
+// for date-only bars that show none); a --period the times contradict gets
+// a note, and intraday bars that show none must be given one.
+bool resolve_period(const th::BarTable& t, Options* o, bool* guessed, std::string* error) {
+  const int seen = th::period_of_bars(t);
+  *guessed = o->period == 0;
+  if (o->period == 0) {
+    if (seen == 0 && t.intraday) return fail(error, th::say(th::msg::kPeriodUnknown, t.path.c_str()));
+    o->period = seen == 0 ? 8 : seen;
+    return true;
+  }
+  // A minute series (1) has one-minute bars.
+  if (seen != 0 && seen != o->period && !(o->period == 1 && seen == 3))
+    err(th::say(th::msg::kPeriodContradicts, o->period, period_name(o->period), seen, period_name(seen)) + "\n");
+  return true;
+}
 
 // Checks everything that can be checked before an export runs. False with
 // the exit code in *exit_code (the refusal already said, or --help shown).
@@ -83,16 +151,18 @@ bool check_call(const std::vector<std::string>& args, Checked* c, int* exit_code
                    (nearest.empty() ? "" : th::say(th::msg::kDidYouMean, nearest.c_str())) +
                    th::text(th::msg::kSeeList));
   }
-  std::string bare;
-  if (!parse_security_code(o.code, o.is_index, &bare, &error))
-    return refused(th::say(th::msg::kBadCode, error.c_str()));
-  o.code = bare;
   std::string text;
   if (!read_user_text(o.bars_path, &text, &error)) return refused(error);
-  bool parsed = th::parse_bars_csv(text, o.bars_path, o.sort, &c->table, &error);
+  th::BarRead how;
+  how.sort = o.sort;
+  how.skip_empty = o.skip_empty;
+  bool parsed = th::parse_bars_csv(text, o.bars_path, how, &c->table, &error);
   for (const std::string& n : c->table.notes) err(n + "\n");
   if (!parsed || !check_against_bars(o, c->table, &error)) return refused(error);
-  if (!o.args.empty() && o.args[0].is_series && !th::column_values(c->table, o.args[0].column, &c->series, &error))
+  if (!resolve_code(c->table, &o, &error) || !resolve_period(c->table, &o, &c->period_guessed, &error))
+    return refused(error);
+  if (!o.args.empty() && o.args[0].is_series &&
+      !th::column_values(c->table, o.args[0].column, &c->series, &error, o.start < 0 ? 0 : o.start))
     return refused(error);
   if (!o.plot_path.empty()) {
     if (!parent_folder_exists(o.plot_path)) return refused(th::say(th::msg::kPlotNoFolder, o.plot_path.c_str()));
@@ -157,7 +227,9 @@ int required_args(const th::ExportForm& f) {
 // and the slot the export wrote.
 void show_bars(const Checked& c, th::Call& call, const Ran& ran) {
   const Options& o = c.o;
-  out(th::say(th::msg::kCallHead, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period, call.count()) +
+  std::string period = c.period_guessed ? th::say(th::msg::kPeriodFromTimes, period_name(o.period)) : period_name(o.period);
+  out(th::say(th::msg::kCallHead, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period, period.c_str(),
+              call.count()) +
       th::say(th::msg::kReturned, ran.returned));
   if (o.quiet_bars) return;
   std::string rows = vx::dump_fmt("%6s  %-19s %12s %12s\n", th::text(th::msg::kTableHead), th::text(th::msg::kTableTime),

@@ -76,7 +76,7 @@ bool read_row(const std::vector<std::string>& f, const std::string& where, const
     if (c.date < 0) row->time = day;
   }
   if (th::parse_finite_float(f[c.value], &row->value)) return true;
-  *empty = f[c.value].empty();
+  *empty = th::empty_cell(f[c.value]);
   return fail(error, where + say(*empty ? msg::kEmptyValue : msg::kNotFiniteValue, f[c.value].c_str()));
 }
 

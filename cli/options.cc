@@ -58,6 +58,7 @@ bool parse_options(const std::vector<std::string>& args, Options* o, std::string
       if (!value(th::msg::kNeedsFileName, &o->bars_path)) return false;
     } else if (a == "--code") {
       if (!value(th::msg::kNeedsCode, &o->code)) return false;
+      o->code_given = true;
     } else if (a == "--plot") {
       if (!value(th::msg::kNeedsFileName, &o->plot_path)) return false;
       if (!names_svg(o->plot_path)) return fail(error, th::say(th::msg::kPlotNotSvg, o->plot_path.c_str()));
@@ -65,6 +66,8 @@ bool parse_options(const std::vector<std::string>& args, Options* o, std::string
       o->is_index = true;
     } else if (a == "--sort") {
       o->sort = true;
+    } else if (a == "--skip-empty") {
+      o->skip_empty = true;
     } else if (a == "--no-bars") {
       o->quiet_bars = true;
     } else if (a == "--period") {

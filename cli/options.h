@@ -21,10 +21,12 @@ struct Options {
   bool help = false;
   std::string export_name;
   std::string bars_path;
-  bool sort = false;  // sort bar rows that are out of time order
-  std::string code = "600000";
+  bool sort = false;        // sort bar rows that are out of time order
+  bool skip_empty = false;  // leave out bar rows with empty prices
+  std::string code;         // --code as given
+  bool code_given = false;
   bool is_index = false;
-  int period = 8;
+  int period = 0;           // --period; 0 when not given (the bars' times tell)
   int start = -1;  // first valid index of argument 1; -1 when not given
   int tail = 0;    // show only the last N bars (0: all)
   bool quiet_bars = false;

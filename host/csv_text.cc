@@ -404,6 +404,18 @@ std::string date_problem(const std::string& text, DateStatus status) {
   return say(msg::kUnreadableDate, text.c_str());
 }
 
+bool empty_cell(const std::string& text) {
+  if (text.empty()) return true;
+  for (const char* none : {"nan", "na", "n/a", "-"})
+    if (same_name(text, none)) return true;
+  return false;
+}
+
+const std::vector<const char*>& code_column_names() {
+  static const std::vector<const char*> kNames = {"股票代码", "代码", "证券代码", "code", "symbol", "ts_code"};
+  return kNames;
+}
+
 bool parse_finite_float(const std::string& text, float* out) {
   if (text.empty() || text[0] == ' ' || text[0] == '\t') return false;
   // Only plain decimal notation: no "inf", "nan" or hexadecimal forms.

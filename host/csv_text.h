@@ -123,6 +123,14 @@ DateStatus parse_row_time(const std::string& date, const std::string* clock, int
 // unreadable one lists the accepted forms.
 std::string date_problem(const std::string& text, DateStatus status);
 
+// True for a cell that holds no value: nothing, or what spreadsheets and
+// pandas write for a missing one: NaN, NA, N/A (any letter case) or -.
+bool empty_cell(const std::string& text);
+
+// The header names of a column of security codes; ASCII letters without
+// case.
+const std::vector<const char*>& code_column_names();
+
 // A decimal number that is finite as a float (no trailing characters, no
 // infinity, nothing beyond the float range). False for anything else,
 // including an empty text.

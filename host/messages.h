@@ -83,10 +83,14 @@ inline constexpr Msg kUsage{
     "                   low/最低、close/收盘、volume/成交量、amount/成交额……）。\n"
     "                   各行要按时间排好\n"
     "  --sort           时间顺序乱的行先排好，不拒绝\n"
+    "  --skip-empty     跳过价格是空格子的行（停牌的日子）；NaN、NA、N/A、- 都算空格子\n"
     "  --period N       K线周期代码：1 分时、2 分笔、3 一分钟、4 五分钟、5 十五分钟、\n"
-    "                   6 三十分钟、7 六十分钟、8 日线、9 周线、10 月线；默认 8\n"
-    "  --code 代码      股票代码（label），默认 600000；可以带和市场规则一致的前缀\n"
-    "                   （SH600000），检查方法同 import，不合格时拒绝，不调用函数\n"
+    "                   6 三十分钟、7 六十分钟、8 日线、9 周线、10 月线；不写时按K线的\n"
+    "                   时间定（日、周、月，1、5、15、30、60 分钟，相隔几秒是分笔）\n"
+    "  --code 代码      股票代码（label）；不写时取K线文件的代码列（股票代码、代码、code、\n"
+    "                   symbol、ts_code），没有代码列时取文件名里的六位代码；可以带和市场\n"
+    "                   规则一致的前缀（SH600000），检查方法同 import，不合格或和代码列\n"
+    "                   不符时拒绝，不调用函数\n"
     "  --index          这只是指数\n"
     "  --start N        参数 1 的第一个有效位置（param1_start），0 到K线根数减 1；\n"
     "                   序列默认 0，数字默认 -1（单个数）\n"
@@ -148,12 +152,19 @@ inline constexpr Msg kUsage{
     "                   high/最高, low/最低, close/收盘, volume/成交量,\n"
     "                   amount/成交额, ...). Rows must be in time order.\n"
     "  --sort           sort rows that are out of time order instead of refusing\n"
+    "  --skip-empty     leave out rows whose prices are empty (suspended days);\n"
+    "                   NaN, NA, N/A and - are empty cells\n"
     "  --period N       period code of the bars: 1 minute series, 2 ticks,\n"
     "                   3 1-minute, 4 5-minute, 5 15-minute, 6 30-minute,\n"
-    "                   7 60-minute, 8 day, 9 week, 10 month; default 8\n"
-    "  --code CODE      the security's code (label), default 600000; it may carry\n"
-    "                   the prefix the market rule gives (SH600000); checked as\n"
-    "                   import checks it, and refused before any export runs\n"
+    "                   7 60-minute, 8 day, 9 week, 10 month; without it the\n"
+    "                   bars' times tell (days, weeks, months; 1, 5, 15, 30, 60\n"
+    "                   minutes; seconds apart for ticks)\n"
+    "  --code CODE      the security's code (label); without it the bar file's\n"
+    "                   code column (股票代码, 代码, code, symbol, ts_code), else\n"
+    "                   the six-digit code in the file's name; it may carry the\n"
+    "                   prefix the market rule gives (SH600000); checked as import\n"
+    "                   checks it, and refused (as is a --code the column\n"
+    "                   contradicts) before any export runs\n"
     "  --index          the security is an index\n"
     "  --start N        first valid index of argument 1 (param1_start), from 0 to\n"
     "                   the number of bars less 1; default 0 for a series and\n"
@@ -231,6 +242,25 @@ inline constexpr Msg kPlotNotSvg{"--plot %s：图的文件名要以 .svg 结尾�
                                  "--plot %s: the chart's file name must end in .svg (such as --plot chart.svg)"};
 inline constexpr Msg kPlotNoFolder{"--plot %s：它所在的文件夹不存在", "--plot %s: its folder does not exist"};
 inline constexpr Msg kBadCode{"--code：%s", "--code: %s"};
+// The security and the period of a call, from the command line or the bars.
+inline constexpr Msg kCodeFromName{"注意：代码 %s 取自文件名 %s（要用别的代码请加 --code）",
+                                   "note: the code %s comes from the file name %s (--code gives another)"};
+inline constexpr Msg kBadCodeCell{"%s 列：%s", "column %s: %s"};
+inline constexpr Msg kCodeDisagrees{
+    "--code %s 和文件不符：%s 第 %d 行的 %s 列是 %s（不写 --code 就用文件里的代码）；什么也没做",
+    "--code %s disagrees with %s: line %d, column %s, holds %s (without --code the file's code is used); nothing done"};
+inline constexpr Msg kNoCode{
+    "不知道是哪只股票：%s 里没有代码列（股票代码、代码、code、symbol、ts_code），文件名里也没有六位代码；"
+    "请加 --code 代码（例如 --code 600000）",
+    "which security? %s has no code column (股票代码, 代码, code, symbol, ts_code) and no six-digit code in its name; "
+    "give --code CODE (such as --code 600000)"};
+inline constexpr Msg kPeriodContradicts{"注意：--period %d（%s）和K线的时间不符：K线的时间像是周期 %d（%s）",
+                                        "note: --period %d (%s) does not match the bars' times, which look like "
+                                        "period %d (%s)"};
+inline constexpr Msg kPeriodUnknown{
+    "%s：从K线的时间看不出周期（同一天里相邻K线相隔不是几秒，也不是 1、5、15、30 或 60 分钟）；请加 --period N",
+    "%s: the bars' times show no period (bars of a day are neither seconds nor 1, 5, 15, 30 or 60 minutes apart); "
+    "give --period N"};
 
 // Running the call.
 inline constexpr Msg kUnknownExport{"没有叫“%s”的函数", "unknown export '%s'"};
@@ -239,7 +269,13 @@ inline constexpr Msg kSeeList{"（vxhost list 列出全部函数）", " (vxhost 
 inline constexpr Msg kCannotOpen{"%s：文件打不开", "%s: cannot open the file"};
 inline constexpr Msg kCannotLoad{"无法载入 %s", "cannot load %s"};
 inline constexpr Msg kNoSuchExport{"%s 里没有导出函数 %s", "%s has no export %s"};
-inline constexpr Msg kCallHead{"%s(%s)，代码 %s，周期 %d，%d 根K线\n", "%s(%s) on %s, period %d, %d bars\n"};
+inline constexpr Msg kCallHead{"%s(%s)，代码 %s，周期 %d（%s），%d 根K线\n", "%s(%s) on %s, period %d (%s), %d bars\n"};
+// The period codes' names, by code (0 unused).
+inline constexpr Msg kPeriodNames[] = {
+    {"?", "?"},           {"分时", "minute series"},  {"分笔", "ticks"},        {"1 分钟线", "1-minute"},
+    {"5 分钟线", "5-minute"}, {"15 分钟线", "15-minute"}, {"30 分钟线", "30-minute"}, {"60 分钟线", "60-minute"},
+    {"日线", "day"},       {"周线", "week"},           {"月线", "month"}};
+inline constexpr Msg kPeriodFromTimes{"%s，按K线的时间", "%s, from the bars' times"};
 inline constexpr Msg kReturned{"返回 %d\n", "return %d\n"};
 inline constexpr Msg kTableHead{"序号", "bar"};
 inline constexpr Msg kTableTime{"时间", "time"};
@@ -309,6 +345,19 @@ inline constexpr Msg kHeaderlessShort{
 inline constexpr Msg kFieldCount{"应有 %d 格，这一行有 %d 格", "expected %d fields, found %d"};
 inline constexpr Msg kNotANumber{"%s 列：'%s' 不是数字", "column %s: '%s' is not a number"};
 inline constexpr Msg kEmptyCell{"%s 列是空格子", "column %s: the cell is empty"};
+inline constexpr Msg kEmptyPrice{"%s 列是空格子（停牌的日子？加 --skip-empty 跳过价格为空的行）",
+                                 "column %s: the cell is empty (a suspended day? --skip-empty leaves out rows without prices)"};
+inline constexpr Msg kEmptyPricesSkipped{"%s：注意：%d 行的价格是空格子（停牌的日子），已跳过（--skip-empty），第一行是第 %d 行",
+                                         "%s: note: %d rows with empty prices (suspended days) left out (--skip-empty), "
+                                         "the first at line %d"};
+inline constexpr Msg kEmptyBeforeStart{"%s 列是空格子；这一列从第 %d 根K线起才有值（例如滚动均值的开头），加 --start %d",
+                                       "column %s: the cell is empty; the column has values from bar %d on (the start "
+                                       "of a rolling mean, say): give --start %d"};
+inline constexpr Msg kManyCodes{"%s：代码列 %s 里有 %d 只股票：%s。一个K线文件只能是一只股票的，请按股票分成几个文件",
+                                "%s: the code column %s holds %d securities: %s; a bar file holds one security, so "
+                                "split the file by security"};
+inline constexpr Msg kCodeFromLine{"%s（第 %d 行起）", "%s (from line %d)"};
+inline constexpr Msg kListSeparator{"、", ", "};
 inline constexpr Msg kTimeRepeats{"时间 %s 与第 %d 行重复", "the time %s repeats line %d"};
 inline constexpr Msg kTimeOrder{"时间 %s 早于第 %d 行的 %s（各行要按时间从早到晚排列；加 --sort 自动排序）",
                                 "the time %s comes before line %d's %s (rows must be in time order; --sort sorts them)"};

@@ -125,7 +125,7 @@ TEST_F(Vxhost, RedirectedOutputIsUtf8OrGbkPathsIncluded) {
 }
 
 TEST_F(Vxhost, BadBarFilesAndOptionsAreRefusedBeforeAnyExportRuns) {
-  th::write_file("bars.csv", kBars);
+  th::write_file("bars_600000.csv", kBars);
   th::write_file("bad.csv", std::string(kBars) + "2024-02-30,10,10.5,9.5,10.4,1000,10000\n");
   th::write_file("unsorted.csv", "date,open,high,low,close\n2024-01-03,1,1,1,1\n2024-01-02,1,1,1,1\n");
   const std::string data = "userdata\\SelfData\\DATA12\\SH600000.dat";
@@ -135,21 +135,21 @@ TEST_F(Vxhost, BadBarFilesAndOptionsAreRefusedBeforeAnyExportRuns) {
   } cases[] = {
       {{"savedata", "--bars", "bad.csv", "close", "12"}, "bad.csv:5: '2024-02-30' is no such day"},
       {{"savedata", "--bars", "unsorted.csv", "close", "12"}, "unsorted.csv:3: the time 2024-01-02 comes before line 2"},
-      {{"savedata", "--bars", "bars.csv", "--period", "0", "close", "12"}, "--period 0 is out of range"},
-      {{"savedata", "--bars", "bars.csv", "--period", "11", "close", "12"}, "--period 11 is out of range"},
-      {{"savedata", "--bars", "bars.csv", "--tail", "-1", "close", "12"}, "--tail -1 is out of range"},
-      {{"savedata", "--bars", "bars.csv", "--start", "3", "close", "12"}, "--start 3 lies outside the 3 bars"},
-      {{"savedata", "--bars", "bars.csv", "close", "12", "--plot"}, "--plot needs a file name"},
-      {{"savedata", "--bars", "bars.csv", "--plot", "--tail", "1", "close", "12"}, "--plot needs a file name"},
-      {{"savedata", "--bars", "bars.csv", "--plot", "no\\such\\x.svg", "close", "12"}, "its folder does not exist"},
-      {{"savedata", "--bars", "bars.csv", "nosuch", "12"}, "no column 'nosuch'"},
-      {{"savedata", "--bars", "bars.csv", "close", "volume"}, "argument 2 must be a number"},
+      {{"savedata", "--bars", "bars_600000.csv", "--period", "0", "close", "12"}, "--period 0 is out of range"},
+      {{"savedata", "--bars", "bars_600000.csv", "--period", "11", "close", "12"}, "--period 11 is out of range"},
+      {{"savedata", "--bars", "bars_600000.csv", "--tail", "-1", "close", "12"}, "--tail -1 is out of range"},
+      {{"savedata", "--bars", "bars_600000.csv", "--start", "3", "close", "12"}, "--start 3 lies outside the 3 bars"},
+      {{"savedata", "--bars", "bars_600000.csv", "close", "12", "--plot"}, "--plot needs a file name"},
+      {{"savedata", "--bars", "bars_600000.csv", "--plot", "--tail", "1", "close", "12"}, "--plot needs a file name"},
+      {{"savedata", "--bars", "bars_600000.csv", "--plot", "no\\such\\x.svg", "close", "12"}, "its folder does not exist"},
+      {{"savedata", "--bars", "bars_600000.csv", "nosuch", "12"}, "no column 'nosuch'"},
+      {{"savedata", "--bars", "bars_600000.csv", "close", "volume"}, "argument 2 must be a number"},
       {{"savedata", "--bars", "missing.csv", "close", "12"}, "missing.csv: cannot open"},
-      {{"savedta", "--bars", "bars.csv", "close", "12"}, "did you mean 'savedata'?"},
+      {{"savedta", "--bars", "bars_600000.csv", "close", "12"}, "did you mean 'savedata'?"},
       // A chart is an SVG file: a name without .svg is refused, not taken
       // as a file name with the next word as an argument.
-      {{"savedata", "--bars", "bars.csv", "--plot", "p.png", "close", "12"}, "--plot p.png: the chart's file name must end in .svg"},
-      {{"savedata", "--bars", "bars.csv", "--plot", "close", "12"}, "--plot close: the chart's file name must end in .svg"},
+      {{"savedata", "--bars", "bars_600000.csv", "--plot", "p.png", "close", "12"}, "--plot p.png: the chart's file name must end in .svg"},
+      {{"savedata", "--bars", "bars_600000.csv", "--plot", "close", "12"}, "--plot close: the chart's file name must end in .svg"},
   };
   for (const Case& c : cases) {
     Outcome r = vxhost_en(c.args);
@@ -160,16 +160,16 @@ TEST_F(Vxhost, BadBarFilesAndOptionsAreRefusedBeforeAnyExportRuns) {
   EXPECT_FALSE(th::exists("p.png"));
   EXPECT_FALSE(th::exists("close"));
   // --sort makes the unsorted file usable.
-  Outcome r = vxhost({"savedata", "--bars", "unsorted.csv", "--sort", "close", "12"});
+  Outcome r = vxhost({"savedata", "--bars", "unsorted.csv", "--code", "600000", "--sort", "close", "12"});
   EXPECT_EQ(r.exit_code, 0u) << r.err;
   EXPECT_TRUE(th::exists(data));
 }
 
 TEST_F(Vxhost, AChineseColumnOfAUtf8FileIsAnArgument) {
-  th::write_file("bars.csv", utf8("日期,开盘,最高,最低,收盘,指标,备注\n"
+  th::write_file("bars_600000.csv", utf8("日期,开盘,最高,最低,收盘,指标,备注\n"
                                   "2024-01-02,10,10.5,9.5,10,1.5,停牌\n"
                                   "2024-01-03,10,10.5,9.5,10.2,2.5,x\n"));
-  Outcome r = vxhost({"saveS", "--bars", "bars.csv", "指标", "20"});
+  Outcome r = vxhost({"saveS", "--bars", "bars_600000.csv", "指标", "20"});
   ASSERT_EQ(r.exit_code, 0u) << r.err;
   EXPECT_TRUE(has(r.out, utf8("saveS(指标, 20)"))) << r.out;
   std::optional<std::string> file = th::read_file("userdata\\SelfData\\DATA20\\SH600000.dat");
@@ -177,9 +177,9 @@ TEST_F(Vxhost, AChineseColumnOfAUtf8FileIsAnArgument) {
   float want[] = {1.5f, 2.5f};
   ASSERT_EQ(file->size(), 16u);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(std::memcmp(file->data() + 8 * i + 4, &want[i], 4), 0);
-  r = vxhost_en({"saveS", "--bars", "bars.csv", "备注", "20"});
+  r = vxhost_en({"saveS", "--bars", "bars_600000.csv", "备注", "20"});
   EXPECT_EQ(r.exit_code, 2u);
-  EXPECT_TRUE(has(r.err, "bars.csv:2: column " + utf8("备注"))) << r.err;
+  EXPECT_TRUE(has(r.err, "bars_600000.csv:2: column " + utf8("备注"))) << r.err;
 }
 
 TEST_F(Vxhost, ImportsRoundTripWithDumpCsvAndRefuseBadLinesWithNothingWritten) {
@@ -190,8 +190,8 @@ TEST_F(Vxhost, ImportsRoundTripWithDumpCsvAndRefuseBadLinesWithNothingWritten) {
   std::string before = th::read_file(data).value_or("");
   ASSERT_EQ(before.size(), 24u);
   // readdata shows the series on the bars.
-  th::write_file("bars.csv", kBars);
-  r = vxhost({"readdata", "--bars", "bars.csv", "close", "12"});
+  th::write_file("bars_600000.csv", kBars);
+  r = vxhost({"readdata", "--bars", "bars_600000.csv", "close", "12"});
   EXPECT_TRUE(has(line_of(r.out, "2024-01-03"), " 2.5\r")) << r.out;
 
   r = vxhost({"dump", data, "--csv"});
@@ -231,8 +231,8 @@ TEST_F(Vxhost, ImportsRoundTripWithDumpCsvAndRefuseBadLinesWithNothingWritten) {
 }
 
 TEST_F(Vxhost, TheHostFolderIsLaidOutAndHostDirPointsTheLibrariesElsewhere) {
-  th::write_file("bars.csv", kBars);
-  Outcome r = vxhost({"msg", "--bars", "bars.csv"});
+  th::write_file("bars_600000.csv", kBars);
+  Outcome r = vxhost({"msg", "--bars", "bars_600000.csv"});
   ASSERT_EQ(r.exit_code, 0u) << r.err;
   EXPECT_TRUE(th::exists("userdata\\SelfData"));
   EXPECT_TRUE(th::exists("userdata\\block"));
@@ -242,12 +242,12 @@ TEST_F(Vxhost, TheHostFolderIsLaidOutAndHostDirPointsTheLibrariesElsewhere) {
   th::make_dirs("其他主程序");
   th::write_file("其他主程序\\VORNEX.ini", "[自定义数据名]\n12=导入\n");
   th::remove_path("userdata");
-  r = vxhost({"--host-dir", th::host_path("其他主程序"), "savedata", "--bars", "bars.csv", "close", "12"});
+  r = vxhost({"--host-dir", th::host_path("其他主程序"), "savedata", "--bars", "bars_600000.csv", "close", "12"});
   ASSERT_EQ(r.exit_code, 0u) << r.err;
   EXPECT_TRUE(th::exists("其他主程序\\userdata\\SelfData\\导入\\SH600000.dat"));
   EXPECT_TRUE(th::exists("其他主程序\\userdata\\block"));
   EXPECT_FALSE(th::exists("userdata"));
-  r = vxhost({"--host-dir", "其他主程序", "savedata", "--bars", "bars.csv", "--period", "9", "close", "12"});
+  r = vxhost({"--host-dir", "其他主程序", "savedata", "--bars", "bars_600000.csv", "--period", "9", "close", "12"});
   EXPECT_EQ(r.exit_code, 1u);
   EXPECT_TRUE(has(r.err, utf8("savedata 周期不支持存盘"))) << r.err;
   EXPECT_TRUE(th::exists("其他主程序\\VORNEX.log"));
@@ -260,9 +260,9 @@ TEST_F(Vxhost, TheHostFolderIsLaidOutAndHostDirPointsTheLibrariesElsewhere) {
   r = vxhost({"--host-dir", "no-such-folder", "list"});
   EXPECT_EQ(r.exit_code, 2u);
   EXPECT_TRUE(has(r.err, utf8("不存在"))) << r.err;
-  r = vxhost({"--host-dir", "bars.csv", "list"});
+  r = vxhost({"--host-dir", "bars_600000.csv", "list"});
   EXPECT_EQ(r.exit_code, 2u);
-  EXPECT_TRUE(has(r.err, utf8("bars.csv 是一个文件，不是文件夹"))) << r.err;
+  EXPECT_TRUE(has(r.err, utf8("bars_600000.csv 是一个文件，不是文件夹"))) << r.err;
 }
 
 TEST_F(Vxhost, SpeaksChineseUnlessEnglishIsAskedFor) {
@@ -299,51 +299,180 @@ TEST_F(Vxhost, SpeaksChineseUnlessEnglishIsAskedFor) {
 }
 
 TEST_F(Vxhost, CodesAreCheckedBeforeAnyExportWrites) {
-  th::write_file("bars.csv", kBars);
+  th::write_file("bars_600000.csv", kBars);
   const std::string block = "userdata\\block\\自选股40.BLK";
   for (const char* code : {"SZ600519", ""}) {
-    Outcome r = vxhost_en({"save2blk", "--bars", "bars.csv", "--code", code, "--no-bars", "1", "40"});
+    Outcome r = vxhost_en({"save2blk", "--bars", "bars_600000.csv", "--code", code, "--no-bars", "1", "40"});
     EXPECT_EQ(r.exit_code, 2u) << code;
     EXPECT_TRUE(has(r.err, "--code: ")) << code << " -> " << r.err;
     EXPECT_FALSE(th::exists(block)) << code;
   }
   // A prefix the market rule gives is taken off: the block gets SH600519,
   // the data file is SH600000.dat.
-  Outcome r = vxhost({"save2blk", "--bars", "bars.csv", "--code", "SH600519", "--no-bars", "1", "40"});
+  Outcome r = vxhost({"save2blk", "--bars", "bars_600000.csv", "--code", "SH600519", "--no-bars", "1", "40"});
   ASSERT_EQ(r.exit_code, 0u) << r.err;
   EXPECT_EQ(th::read_file(block).value_or("").substr(4, 9), std::string("SH600519\0", 9));
-  r = vxhost({"savedata", "--bars", "bars.csv", "--code", "sh600000", "--no-bars", "close", "12"});
+  r = vxhost({"savedata", "--bars", "bars_600000.csv", "--code", "sh600000", "--no-bars", "close", "12"});
   ASSERT_EQ(r.exit_code, 0u) << r.err;
   EXPECT_TRUE(th::exists("userdata\\SelfData\\DATA12\\SH600000.dat"));
   EXPECT_FALSE(th::exists("userdata\\SelfData\\DATA12\\B$sh600000.dat"));
 }
 
-TEST_F(Vxhost, ARefusalExitsOneAndSaysWhy) {
+// The security of a call comes from the data: a code column (akshare's
+// 股票代码, tushare's ts_code), else --code, else the file's name; never a
+// default one.
+TEST_F(Vxhost, TheCodeComesFromTheDataAndNeverFromADefault) {
+  const std::string ak = utf8("日期,股票代码,开盘,收盘,最高,最低\n"
+                              "2024-01-02,000001,9.39,9.21,9.42,9.21\n"
+                              "2024-01-03,000001,9.19,9.20,9.22,9.15\n");
+  th::write_file("ak.csv", ak);
+  th::write_file("ts.csv", "ts_code,trade_date,open,high,low,close\n"
+                           "000001.SZ,20240103,9.19,9.22,9.15,9.20\n"
+                           "600000.SH,20240102,7.0,7.1,6.9,7.0\n");
   th::write_file("bars.csv", kBars);
+  const std::string wrong = "userdata\\SelfData\\DATA23\\SH600000.dat";
+  Outcome r = vxhost({"saveS", "--bars", "ak.csv", "--no-bars", "close", "23"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(r.out, utf8("代码 000001"))) << r.out;
+  EXPECT_TRUE(th::exists("userdata\\SelfData\\DATA23\\SZ000001.dat"));
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> says;
+  } refused[] = {
+      {{"saveS", "--bars", "ak.csv", "--code", "600519", "--no-bars", "close", "23"},
+       {"--code 600519 disagrees with ak.csv: line 2", "holds 000001"}},
+      {{"saveS", "--bars", "ts.csv", "--no-bars", "close", "23"},
+       {"ts.csv: the code column ts_code holds 2 securities", "000001.SZ (from line 2)", "600000.SH (from line 3)"}},
+      {{"saveS", "--bars", "ts.csv", "--sort", "--no-bars", "close", "23"}, {"holds 2 securities"}},
+      {{"saveS", "--bars", "bars.csv", "--no-bars", "close", "23"}, {"which security? bars.csv", "--code CODE"}},
+  };
+  for (const Case& c : refused) {
+    r = vxhost_en(c.args);
+    EXPECT_EQ(r.exit_code, 2u) << c.says[0];
+    for (const std::string& piece : c.says) EXPECT_TRUE(has(r.err, piece)) << piece << " -> " << r.err;
+    EXPECT_FALSE(th::exists(wrong)) << c.says[0];
+  }
+  // The same in Chinese, with the codes named.
+  r = vxhost({"saveS", "--bars", "ak.csv", "--code", "600519", "--no-bars", "close", "23"});
+  EXPECT_TRUE(has(r.err, utf8("--code 600519 和文件不符")) && has(r.err, utf8("股票代码 列是 000001"))) << r.err;
+  // A code that agrees with the column, in another form, is the same security.
+  r = vxhost({"saveS", "--bars", "ak.csv", "--code", "SZ000001", "--no-bars", "close", "23"});
+  EXPECT_EQ(r.exit_code, 0u) << r.err;
+  // The code in the file's name, with a note saying so.
+  th::write_file("day_600519.csv", kBars);
+  r = vxhost_en({"saveS", "--bars", "day_600519.csv", "--no-bars", "close", "23"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(r.err, "the code 600519 comes from the file name")) << r.err;
+  EXPECT_TRUE(th::exists("userdata\\SelfData\\DATA23\\SH600519.dat"));
+  EXPECT_FALSE(th::exists(wrong));
+}
+
+// Without --period the bars' times tell the period, and the summary names
+// it; a --period the times contradict gets a note.
+TEST_F(Vxhost, ThePeriodFollowsTheBars) {
+  std::string minutes = "date,open,high,low,close\n";
+  for (int m = 0; m < 6; ++m) minutes += "2024-01-02 09:" + std::to_string(30 + 5 * m) + ",1,1,1," + std::to_string(m + 1) + "\n";
+  th::write_file("min_600000.csv", minutes);
+  th::write_file("week_600000.csv", "date,open,high,low,close\n2024-01-05,1,1,1,1\n2024-01-12,1,1,1,1\n"
+                                    "2024-01-19,1,1,1,1\n2024-02-02,1,1,1,1\n");
+  th::write_file("tick_600000.csv", "time,open,high,low,close\n2024-03-01 09:30:00,1,1,1,1\n"
+                                    "2024-03-01 09:30:03,1,1,1,1\n2024-03-01 09:30:06,1,1,1,1\n");
+  th::write_file("odd_600000.csv", "date,open,high,low,close\n2024-01-02 09:30,1,1,1,1\n2024-01-02 09:37,1,1,1,1\n");
+  struct Case {
+    const char* bars;
+    const char* says;
+  } cases[] = {
+      {"min_600000.csv", "period 4 (5-minute, from the bars' times), 6 bars"},
+      {"week_600000.csv", "period 9 (week, from the bars' times)"},
+      {"tick_600000.csv", "period 2 (ticks, from the bars' times)"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = vxhost_en({"msg", "--bars", c.bars, "--no-bars"});
+    EXPECT_EQ(r.exit_code, 0u) << c.bars << ": " << r.err;
+    EXPECT_TRUE(has(r.out, c.says)) << c.says << " -> " << r.out;
+  }
+  Outcome r = vxhost_en({"msg", "--bars", "odd_600000.csv"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, "odd_600000.csv: the bars' times show no period")) << r.err;
+  // readdata on minute bars lays the latest records on the latest bars.
+  th::write_file("series.csv", "date,value\n2024-01-01,5\n2024-01-02,6\n");
+  ASSERT_EQ(vxhost({"import", "data", "12", "series.csv", "--code", "600000"}).exit_code, 0u);
+  r = vxhost({"readdata", "--bars", "min_600000.csv", "close", "12"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(line_of(r.out, "09:55"), " 6\r")) << r.out;
+  EXPECT_TRUE(has(line_of(r.out, "09:50"), " 5\r")) << r.out;
+  // A --period that contradicts the times runs as asked, with a note.
+  r = vxhost_en({"readdata", "--bars", "min_600000.csv", "--period", "8", "close", "12"});
+  EXPECT_TRUE(has(r.err, "note: --period 8 (day) does not match the bars' times, which look like period 4 (5-minute)"))
+      << r.err;
+  EXPECT_TRUE(has(r.out, "period 8 (day), 6 bars")) << r.out;
+  r = vxhost_en({"msg", "--bars", "min_600000.csv", "--period", "4"});
+  EXPECT_FALSE(has(r.err, "does not match")) << r.err;
+}
+
+// Empty cells: NaN, NA, N/A and - are empty like an empty cell; a series
+// may be empty before --start, and --skip-empty leaves out the rows that
+// have nothing.
+TEST_F(Vxhost, EmptyCellsInEveryForm) {
+  th::write_file("pd_600000.csv", "date,open,high,low,close,ma5\n"
+                                  "2024-01-02,1,1,1,1,\n2024-01-03,1,1,1,2,NaN\n2024-01-04,1,1,1,3,nan\n"
+                                  "2024-01-05,1,1,1,4,2.5\n2024-01-08,1,1,1,5,3.5\n");
+  Outcome r = vxhost_en({"saveS", "--bars", "pd_600000.csv", "--no-bars", "ma5", "21"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, "pd_600000.csv:2: column ma5: the cell is empty; the column has values from bar 3 on")
+              && has(r.err, "--start 3")) << r.err;
+  r = vxhost({"saveS", "--bars", "pd_600000.csv", "--start", "3", "--no-bars", "ma5", "21"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_EQ(th::read_file("userdata\\SelfData\\DATA21\\SH600000.dat").value_or("").size(), 16u);
+
+  // A suspended day: prices written as - or left empty.
+  th::write_file("halt_600000.csv", "date,open,high,low,close\n2024-01-02,1,1,1,1\n2024-01-03,-,-,-,-\n"
+                                    "2024-01-04,N/A,NA,,\n2024-01-05,1,1,1,2\n");
+  r = vxhost_en({"msg", "--bars", "halt_600000.csv"});
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(has(r.err, "halt_600000.csv:3: column open: the cell is empty") && has(r.err, "--skip-empty")) << r.err;
+  r = vxhost_en({"msg", "--bars", "halt_600000.csv", "--skip-empty"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(r.err, "note: 2 rows with empty prices (suspended days) left out (--skip-empty), the first at line 3"))
+      << r.err;
+  EXPECT_TRUE(has(r.out, ", 2 bars")) << r.out;
+
+  // A value written NaN, NA or - is an empty cell for an import as well.
+  th::write_file("values.csv", "date,value\n2024-01-02,NaN\n2024-01-03,-\n2024-01-04,NA\n2024-01-05,1.5\n");
+  r = vxhost_en({"import", "data", "12", "values.csv", "--code", "600000"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "values.csv:2: the value 'NaN' is an empty cell (--skip-empty")) << r.err;
+  r = vxhost_en({"import", "data", "12", "values.csv", "--code", "600000", "--skip-empty"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(r.err, "note: 3 rows with an empty value left out")) << r.err;
+}
+
+TEST_F(Vxhost, ARefusalExitsOneAndSaysWhy) {
+  th::write_file("bars_600000.csv", kBars);
   // Nothing logged: what the call lacked.
-  Outcome r = vxhost({"Tline", "--bars", "bars.csv", "high"});
+  Outcome r = vxhost({"Tline", "--bars", "bars_600000.csv", "high"});
   EXPECT_EQ(r.exit_code, 1u);
   EXPECT_TRUE(has(r.out, utf8("返回 -1"))) << r.out;
   EXPECT_TRUE(has(r.err, utf8("它至少要 2 个参数，这次给了 1 个：Tline(P, W[, R, L])"))) << r.err;
-  r = vxhost_en({"Tline", "--bars", "bars.csv", "high"});
+  r = vxhost_en({"Tline", "--bars", "bars_600000.csv", "high"});
   EXPECT_TRUE(has(r.err, "Tline refused the call (return -1, exit 1). It wrote nothing to the log. "
                          "It needs at least 2 arguments and was given 1")) << r.err;
-  r = vxhost({"Tline", "--bars", "bars.csv", "--period", "2", "high", "5"});
+  r = vxhost({"Tline", "--bars", "bars_600000.csv", "--period", "2", "high", "5"});
   EXPECT_EQ(r.exit_code, 1u);
   EXPECT_TRUE(has(r.err, utf8("它适用的K线：不是分笔（周期 2），这次是周期 2。"))) << r.err;
   // A logged reason is shown (the host-dir test shows one), and a call
   // that goes through exits 0.
-  r = vxhost({"msg", "--bars", "bars.csv"});
+  r = vxhost({"msg", "--bars", "bars_600000.csv", "--code", "600000"});
   EXPECT_EQ(r.exit_code, 0u) << r.err;
   EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Vxhost, ChartsShowTheTailAndReaddataOnlyWhereItHasData) {
-  th::write_file("bars.csv", std::string(kBars) + "2024-01-05,10,10.5,9.5,10.3,1000,10000\n"
+  th::write_file("bars_600000.csv", std::string(kBars) + "2024-01-05,10,10.5,9.5,10.3,1000,10000\n"
                                                   "2024-01-08,10,10.5,9.5,10.1,1000,10000\n");
   th::write_file("series.csv", "date,value\n2024-01-02,10\n2024-01-03,10.2\n2024-01-05,10.3\n2024-01-08,10.1\n");
   ASSERT_EQ(vxhost({"import", "data", "12", "series.csv", "--code", "600000"}).exit_code, 0u);
-  Outcome r = vxhost({"readdata", "--bars", "bars.csv", "--tail", "4", "--plot", "c.svg", "close", "12"});
+  Outcome r = vxhost({"readdata", "--bars", "bars_600000.csv", "--tail", "4", "--plot", "c.svg", "close", "12"});
   ASSERT_EQ(r.exit_code, 0u) << r.err;
   std::string svg = th::read_file("c.svg").value_or("");
   size_t candles = 0;
@@ -383,7 +512,7 @@ TEST_F(Vxhost, FilesThatAreNoTextAreRefusedWithAdvice) {
   } cases[] = {
       {zip + "[Content_Types].xml xl/workbook.xml", "行情.csv：这是 Excel 文件，不是 CSV"},
       {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10), "这是 Excel 文件"},
-      {zip + "bars.csv", "这是 zip 压缩包"},
+      {zip + "bars_600000.csv", "这是 zip 压缩包"},
       {std::string("date\0value\0", 11), "这不是文本文件"},
   };
   for (const Case& c : cases) {
