@@ -73,6 +73,8 @@ int import_data_command(const std::vector<std::string>& args) {
       what.is_index = true;
     } else if (a == "--merge") {
       what.merge = true;
+    } else if (a == "--replace") {
+      what.replace = true;
     } else if (a == "--skip-empty") {
       how.skip_empty = true;
     } else if (a == "--last") {

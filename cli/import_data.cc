@@ -158,6 +158,7 @@ ImportResult import_data(const DataImport& what, const std::vector<DataRow>& row
   in.code = what.code;
   in.is_index = what.is_index;
   in.merge = what.merge;
+  in.replace = what.replace;
   in.daily = what.daily;
   in.last = what.last;
   std::vector<vx::SeriesRow> series;
@@ -174,6 +175,9 @@ ImportResult import_data(const DataImport& what, const std::vector<DataRow>& row
       out.refused = false;
       out.written = true;
       out.summary = summary(r, rows.size());
+      if (!r.previous_path.empty())
+        out.summary += say(msg::kPreviousKept, static_cast<int>(r.old_records.size()), r.previous_path.c_str(),
+                           r.previous_path.c_str(), r.path.c_str()) + "\n";
       break;
     case vx::SeriesOutcome::kOneRecordSet:
       out.message = say(msg::kOneRecordSet, set, n);
@@ -183,6 +187,19 @@ ImportResult import_data(const DataImport& what, const std::vector<DataRow>& row
       break;
     case vx::SeriesOutcome::kTooMany:
       out.message = say(msg::kTooManyRecords, n, static_cast<int>(vx::kMaxRecords), static_cast<int>(vx::kMaxRecords));
+      break;
+    case vx::SeriesOutcome::kHoldsHistory:
+      out.message = say(msg::kHoldsHistory, r.path.c_str(), static_cast<int>(r.old_records.size()),
+                        day_text(r.old_records.front().day).c_str(), day_text(r.old_records.back().day).c_str(),
+                        vx::previous_data_path(r.path).c_str());
+      break;
+    case vx::SeriesOutcome::kWouldShrink:
+      out.message = say(msg::kWouldShrink, n, r.path.c_str(), static_cast<int>(r.old_records.size()),
+                        vx::previous_data_path(r.path).c_str());
+      break;
+    case vx::SeriesOutcome::kBackupFailed:
+      out.refused = false;
+      out.message = say(msg::kBackupFailed, vx::previous_data_path(r.path).c_str(), r.path.c_str());
       break;
     case vx::SeriesOutcome::kPathTooLong:
       out.refused = false;

@@ -56,6 +56,7 @@ struct DataImport {
   std::string code;  // bare code
   bool is_index = false;
   bool merge = false;
+  bool replace = false;  // may drop the file's records; its previous content is kept
   vx::DailyFold daily = vx::DailyFold::kNone;
   size_t last = 0;  // --last N (0: all)
 };

@@ -66,7 +66,7 @@ inline constexpr Msg kUsage{
     "用法：vxhost 函数名 --bars 文件.csv [选项] [参数1 [参数2 [参数3 [参数4]]]]\n"
     "      vxhost list\n"
     "      vxhost dump 文件 [--kind 种类] [--csv] [--code 代码]\n"
-    "      vxhost import data 数据集号 文件.csv --code 代码 [--index] [--merge]\n"
+    "      vxhost import data 数据集号 文件.csv --code 代码 [--index] [--merge|--replace]\n"
     "      vxhost import block 板块号|板块名 文件 [--replace]\n"
     "\n"
     "像大智慧主程序一样调用 VORNEX.dll 或 QUMAT.dll 的一个函数，K线从 CSV 文件读，\n"
@@ -132,7 +132,7 @@ inline constexpr Msg kUsage{
     "usage: vxhost EXPORT --bars FILE.csv [options] [ARG1 [ARG2 [ARG3 [ARG4]]]]\n"
     "       vxhost list\n"
     "       vxhost dump FILE [--kind KIND] [--csv] [--code CODE]\n"
-    "       vxhost import data SET FILE.csv --code CODE [--index] [--merge]\n"
+    "       vxhost import data SET FILE.csv --code CODE [--index] [--merge|--replace]\n"
     "       vxhost import block N|NAME FILE [--replace]\n"
     "\n"
     "Calls one export of VORNEX.dll or QUMAT.dll the way the DZH host does, on\n"
@@ -412,6 +412,18 @@ inline constexpr Msg kTooManyRecords{
     "加 --last %d 只保留最新的这么多条（或更少）。什么也没写",
     "the import makes %d records, and readdata reads the first %d only: later days would show 0; --last %d keeps "
     "the newest that many (or fewer). Nothing written"};
+inline constexpr Msg kHoldsHistory{
+    "%s 里已有 %d 条记录（%s 到 %s），这次导入会把它们全部换掉。加 --merge 保留文件里 CSV 没提到的日子；"
+    "或加 --replace 整个换掉（原文件留作 %s，可以恢复）。什么也没写",
+    "%s holds %d records (%s to %s), and this import would replace them all; --merge keeps the days the CSV does "
+    "not name, --replace replaces the whole file (keeping the previous one as %s, to put back). Nothing written"};
+inline constexpr Msg kWouldShrink{
+    "导入后只剩 %d 条，%s 里原有 %d 条（--last 去掉了旧的日子）；确实要这样请加 --replace（原文件留作 %s）。什么也没写",
+    "the import leaves %d records, and %s holds %d (--last drops old days); --replace does it (keeping the previous "
+    "file as %s). Nothing written"};
+inline constexpr Msg kPreviousKept{"原来的文件（%d 条记录）留在 %s；要恢复：copy /y \"%s\" \"%s\"",
+                                   "the previous file (%d records) is kept as %s; to put it back: copy /y \"%s\" \"%s\""};
+inline constexpr Msg kBackupFailed{"写不成原文件的备份 %s，%s 保持原样", "cannot keep the previous file as %s; %s left as it was"};
 inline constexpr Msg kDataPathTooLong{"数据集 %d 里 %s 的文件路径太长，无法建立",
                                       "the path of data set %d for %s cannot be built (too long?)"};
 inline constexpr Msg kFolderNotMade{"建不了数据集文件夹 %s（它的上一级文件夹不存在？）",
@@ -477,7 +489,9 @@ inline constexpr Msg kImportDataHelp{
     "\n"
     "  --code 代码      股票代码：600000、SH600000、sh600000 或 600000.SH（前缀要符合主程序的市场规则）\n"
     "  --index          代码是指数\n"
-    "  --merge          保留文件里这次没有提到的日子（不加时整个文件换成这次的内容）\n"
+    "  --merge          保留文件里这次没有提到的日子\n"
+    "  --replace        整个文件换成这次的内容；原文件留在旁边（文件名后加 .bak），可以恢复。\n"
+    "                   文件里已有记录时，不加 --merge 或 --replace 就拒绝（退出码 3）\n"
     "  --last N         只保留最新的 N 条（数据集 10 及以下只存一条：--last 1；readdata 只读前 4000 条）\n"
     "  --daily last     分钟数据折成一天一条：取每天最后一行\n"
     "  --daily mean     分钟数据折成一天一条：取每天的平均值\n"
@@ -499,8 +513,10 @@ inline constexpr Msg kImportDataHelp{
     "  --code CODE      the security: 600000, SH600000, sh600000 or 600000.SH (a\n"
     "                   prefix must be the one the host's market rule gives)\n"
     "  --index          the code is an index\n"
-    "  --merge          keep the days of the file the rows do not name (without it\n"
-    "                   the file becomes the rows)\n"
+    "  --merge          keep the days of the file the rows do not name\n"
+    "  --replace        the file becomes the rows; the previous file is kept beside\n"
+    "                   it (its name followed by .bak), to put back. A file that\n"
+    "                   holds records is refused (exit 3) without --merge or --replace\n"
     "  --last N         keep only the newest N records (sets 10 and below keep one:\n"
     "                   --last 1; readdata reads the first 4000)\n"
     "  --daily last     fold intraday rows to one a day: the day's last row\n"

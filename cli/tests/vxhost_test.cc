@@ -558,6 +558,50 @@ TEST_F(Vxhost, AUtf16ListAndAnImportThatWouldLoseDataThenKeepsIt) {
   EXPECT_TRUE(has(r.err, "readdata reads the first 4000 only")) << r.err;
 }
 
+// An import never leaves a data file with fewer records without --replace,
+// and --replace keeps the previous file, to put back.
+TEST_F(Vxhost, AnImportNeverDropsHistoryWithoutAWord) {
+  th::write_file("history.csv", "date,value\n2024-01-02,1\n2024-01-03,2\n2024-01-04,3\n2024-01-05,4\n2024-01-08,5\n");
+  th::write_file("today.csv", "date,value\n2024-01-09,6\n");
+  const std::string data = "userdata\\SelfData\\DATA12\\SH600000.dat", kept = data + ".bak";
+  ASSERT_EQ(vxhost({"import", "data", "12", "history.csv", "--code", "600000"}).exit_code, 0u);
+  const std::string history = th::read_file(data).value_or("");
+  ASSERT_EQ(history.size(), 40u);
+
+  Outcome r = vxhost_en({"import", "data", "12", "today.csv", "--code", "600000"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "holds 5 records (2024-01-02 to 2024-01-08)") && has(r.err, "--merge") &&
+              has(r.err, "--replace") && has(r.err, "Nothing written")) << r.err;
+  r = vxhost({"import", "data", "12", "today.csv", "--code", "600000"});
+  EXPECT_TRUE(has(r.err, utf8("已有 5 条记录（2024-01-02 到 2024-01-08）"))) << r.err;
+  EXPECT_EQ(th::read_file(data).value_or(""), history);
+  // --merge and --last that would drop old days is refused too.
+  r = vxhost_en({"import", "data", "12", "today.csv", "--code", "600000", "--merge", "--last", "3"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "the import leaves 3 records") && has(r.err, "holds 5")) << r.err;
+  EXPECT_EQ(th::read_file(data).value_or(""), history);
+  EXPECT_FALSE(th::exists(kept));
+
+  // --replace: the previous file is kept beside it, and the way back said.
+  r = vxhost_en({"import", "data", "12", "today.csv", "--code", "600000", "--replace"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_EQ(th::read_file(data).value_or("").size(), 8u);
+  EXPECT_EQ(th::read_file(kept).value_or(""), history);
+  EXPECT_TRUE(has(r.out, "the previous file (5 records) is kept as ") &&
+              has(r.out, "to put it back: copy /y \"" + utf8(th::host_path(kept)) + "\" \"" + utf8(th::host_path(data)) + "\""))
+      << r.out;
+  // One generation: the next --replace keeps what this one wrote.
+  const std::string one = th::read_file(data).value_or("");
+  ASSERT_EQ(vxhost({"import", "data", "12", "history.csv", "--code", "600000", "--replace"}).exit_code, 0u);
+  EXPECT_EQ(th::read_file(kept).value_or(""), one);
+  // readdata never reads the kept file: the data set holds the new rows.
+  EXPECT_EQ(th::read_file(data).value_or(""), history);
+  // --merge appends today's value to the history.
+  r = vxhost({"import", "data", "12", "today.csv", "--code", "600000", "--merge"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_EQ(th::read_file(data).value_or("").size(), 48u);
+}
+
 TEST_F(Vxhost, ImportHelpForEachCommand) {
   struct Case {
     std::vector<std::string> args;
@@ -603,7 +647,8 @@ TEST_F(Vxhost, TheGuidesExamplesRunAsWritten) {
     EXPECT_EQ(r.exit_code, 0u) << args[0] << " " << args[1] << ": " << r.err;
   }
   // What the section says the pandas import prints.
-  Outcome r = vxhost({"import", "data", "12", "samples\\pandas_ma5_600519.csv", "--code", "600519", "--skip-empty"});
+  Outcome r = vxhost({"import", "data", "12", "samples\\pandas_ma5_600519.csv", "--code", "600519", "--skip-empty",
+                      "--merge"});
   EXPECT_TRUE(has(r.out, utf8("readdata 将读回 4 条：2024-01-08 到 2024-01-11"))) << r.out;
 }
 
