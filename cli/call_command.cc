@@ -1,6 +1,7 @@
 // vxhost EXPORT: one export called the way the DZH host calls it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/plot.h"
 #include "frame/file_dump.h"
+#include "frame/paths.h"
 #include "host/bars_csv.h"
 #include "host/call.h"
 #include "host/csv_text.h"
@@ -264,9 +266,47 @@ bool write_chart(const Checked& c, th::Call& call, const Ran& ran) {
   return true;
 }
 
+bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Why the export refused, by its own rule for this call, when the rule
+// tells: "" otherwise. Runs in the host folder, after the call.
+std::string own_rule_reason(const Checked& c, th::Call& call) {
+  const Options& o = c.o;
+  const std::string& e = o.export_name;
+  const int n = call.count(), given = static_cast<int>(o.args.size());
+  const bool series = given > 0 && o.args[0].is_series;
+  if (e == "Tline" || e == "TlineAll" || e == "TlineNear" || e == "TlineLow") {
+    if (o.period == 2 && e != "TlineLow") return th::text(th::msg::kNoTicks);
+    if (given >= 1 && !series) return th::text(th::msg::kNeedsSeries);
+    if (given < 2) return "";
+    const int w = std::max(e == "Tline" ? 2 : 5, static_cast<int>(o.args[1].value));
+    if (n < 2 * w) return th::say(th::msg::kNeedsBarsFor2W, 2 * w, w, n);
+    if (e == "TlineLow") return th::text(th::msg::kNoTroughMarked);
+    return "";
+  }
+  if (e == "readdata" && given >= 2) {
+    char path[vx::kPathCap];
+    if (vx::make_selfdata_fn(path, static_cast<long long>(o.args[1].value), o.code.c_str(), o.is_index) !=
+        vx::SelfDataPath::kBuilt)
+      return "";
+    if (!file_exists(path)) return th::say(th::msg::kDataFileMissing, path);
+    if (o.period >= 1 && o.period <= 7) return th::text(th::msg::kNothingToCopy);
+    return "";
+  }
+  if (e == "readfile" && given >= 1) {
+    const Arg& number = series ? (given >= 2 ? o.args[1] : o.args[0]) : o.args[0];
+    if (series && given < 2) return "";
+    char path[vx::kPathCap];
+    if (!vx::data_file_path(path, static_cast<long long>(number.value))) return "";
+    return th::say(th::msg::kFloatFileMissing, path);
+  }
+  return "";
+}
+
 // The log entries the call wrote; for a refusal, on standard error with
-// its reason (the entries, or what may have been missing).
-int show_outcome(const Checked& c, const Ran& ran) {
+// its reason: the entries, else the export's own rule for the call, else
+// what may have been missing.
+int show_outcome(const Checked& c, th::Call& call, const Ran& ran) {
   const Options& o = c.o;
   if (ran.returned != -1) {
     if (!ran.log.empty()) out(th::text(th::msg::kLogHead) + ran.log + "\n");
@@ -275,13 +315,16 @@ int show_outcome(const Checked& c, const Ran& ran) {
   std::string why = th::say(th::msg::kRefused, o.export_name.c_str());
   const th::ExportForm* form = th::find_export(o.export_name);
   int needs = required_args(*form), given = static_cast<int>(o.args.size());
+  std::string own;
   if (!ran.log.empty()) {
     why += std::string(th::text(th::msg::kRefusedLog)) + ran.log;
   } else if (given < needs) {
-    why += th::text(th::msg::kRefusedNoLog) + th::say(th::msg::kTooFewArgs, needs, given, form->form);
+    why += th::text(th::msg::kRefusedNoLog) + th::say(th::msg::kTooFewArgs, needs, given, th::form_text(*form));
+  } else if (!(own = own_rule_reason(c, call)).empty()) {
+    why += th::text(th::msg::kRefusedNoLog) + own;
   } else {
     why += th::text(th::msg::kRefusedNoLog);
-    if (*form->periods) why += th::say(th::msg::kRefusedPeriods, form->periods, o.period);
+    if (*form->periods) why += th::say(th::msg::kRefusedPeriods, th::periods_text(*form), o.period);
     why += th::text(th::msg::kRefusedHint);
   }
   err("vxhost: " + why + "\n");
@@ -301,7 +344,7 @@ int run_call(const std::vector<std::string>& args) {
   show_bars(c, call, ran);
   if (!c.plot_path.empty() && !write_chart(c, call, ran))
     return refuse(th::say(th::msg::kCannotWriteChart, c.o.plot_path.c_str()));
-  return show_outcome(c, ran);
+  return show_outcome(c, call, ran);
 }
 
 }  // namespace cli

@@ -22,9 +22,9 @@ namespace cli {
 int run_list() {
   std::string text = th::text(th::msg::kListHead);
   for (const th::ExportForm& f : th::export_forms()) {
-    std::string form = f.form;
+    std::string form = th::form_text(f);
     std::string line = "  " + std::string(f.library) + "  " + form;
-    if (*f.periods) line += std::string(form.size() < 40 ? 40 - form.size() : 1, ' ') + "  " + f.periods;
+    if (*f.periods) line += std::string(form.size() < 40 ? 40 - form.size() : 1, ' ') + "  " + th::periods_text(f);
     text += line + "\n";
   }
   text += th::text(th::msg::kListFoot);

@@ -15,7 +15,13 @@ struct ExportForm {
   bool formula;         // a formula function (savedata0 is not)
   const char* form;     // the call as a formula writes it (GBK)
   const char* periods;  // the periods it works on (GBK), "" for any
+  const char* form_en;     // the same two in English
+  const char* periods_en;
 };
+
+// The form and the periods in the language of the messages.
+const char* form_text(const ExportForm& f);
+const char* periods_text(const ExportForm& f);
 
 // Every export of both libraries, in the order of the guide's list.
 const std::vector<ExportForm>& export_forms();

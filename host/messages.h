@@ -294,6 +294,23 @@ inline constexpr Msg kRefusedLog{"它写下的原因（VORNEX.log）：", " The 
 inline constexpr Msg kRefusedNoLog{"它没有写日志。", " It wrote nothing to the log."};
 inline constexpr Msg kTooFewArgs{"它至少要 %d 个参数，这次给了 %d 个：%s",
                                  " It needs at least %d arguments and was given %d: %s"};
+// A refusal's reason by the export's own rule for the call.
+inline constexpr Msg kNoTicks{"它不接受分笔（周期 2）。", " It does not take ticks (period 2)."};
+inline constexpr Msg kNeedsSeries{"参数 1 要是序列（K线文件的一列），不能是单个数。",
+                                  " Argument 1 must be a series (a column of the bar file), not a number."};
+inline constexpr Msg kNeedsBarsFor2W{"它需要至少 2W = %d 根K线（W = %d），这次 %d 根。",
+                                     " It needs at least 2W = %d bars (W = %d); this call has %d."};
+inline constexpr Msg kNoTroughMarked{"没有可标的低点：最近的值就是最低的，或更低的低点都在回看范围 L 以外。",
+                                     " No trough was marked: the latest value is the lowest, or the lower troughs lie "
+                                     "beyond the look-back L."};
+inline constexpr Msg kDataFileMissing{"它要读的数据文件 %s 不存在（先用 savedata、saveS 或 vxhost import data 存数据）。",
+                                      " The data file it reads, %s, does not exist (store data first with savedata, "
+                                      "saveS or vxhost import data)."};
+inline constexpr Msg kNothingToCopy{"分钟线上没有可放的记录：文件里没有记录，或 --start 之后没有K线。",
+                                    " On minute bars there was nothing to lay: the file holds no records, or no bar "
+                                    "follows --start."};
+inline constexpr Msg kFloatFileMissing{"它要读的编号数据文件 %s 不存在或是空的。",
+                                       " The numbered data file it reads, %s, is missing or empty."};
 inline constexpr Msg kRefusedPeriods{"它适用的K线：%s，这次是周期 %d。", " It works on: %s; this call's period is %d."};
 inline constexpr Msg kRefusedHint{"不写日志的拒绝通常是：参数或周期不合用、要读的文件不存在（readdata、readfile、"
                                   "Trade 等）、或没有可做的事（例如 del2blk 要删的代码不在板块里）。",

@@ -459,7 +459,33 @@ TEST_F(Vxhost, ARefusalExitsOneAndSaysWhy) {
                          "It needs at least 2 arguments and was given 1")) << r.err;
   r = vxhost({"Tline", "--bars", "bars_600000.csv", "--period", "2", "high", "5"});
   EXPECT_EQ(r.exit_code, 1u);
-  EXPECT_TRUE(has(r.err, utf8("它适用的K线：不是分笔（周期 2），这次是周期 2。"))) << r.err;
+  EXPECT_TRUE(has(r.err, utf8("它不接受分笔（周期 2）。"))) << r.err;
+  // The export's own rule for the call, in the chosen language only.
+  std::string nine = "date,open,high,low,close\n";
+  for (int d = 2; d <= 10; ++d) nine += "2024-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + ",1,2,1,1\n";
+  th::write_file("nine_600000.csv", nine);
+  struct Case {
+    std::vector<std::string> args;
+    std::string zh, en;
+  } cases[] = {
+      {{"Tline", "--bars", "nine_600000.csv", "high", "5"}, "它需要至少 2W = 10 根K线（W = 5），这次 9 根。",
+       "It needs at least 2W = 10 bars (W = 5); this call has 9."},
+      {{"TlineAll", "--bars", "nine_600000.csv", "high", "3"}, "2W = 10", "2W = 10 bars (W = 5)"},
+      {{"Tline", "--bars", "nine_600000.csv", "1", "2"}, "参数 1 要是序列", "Argument 1 must be a series"},
+      {{"readdata", "--bars", "nine_600000.csv", "close", "31"},
+       "它要读的数据文件 " + th::host_path("userdata\\SelfData\\DATA31\\SH600000.dat") + " 不存在",
+       "The data file it reads, " + th::host_path("userdata\\SelfData\\DATA31\\SH600000.dat") + ", does not exist"},
+      {{"readfile", "--bars", "nine_600000.csv", "7"}, "它要读的编号数据文件", "The numbered data file it reads"},
+  };
+  for (const Case& c : cases) {
+    Outcome zh = vxhost(c.args), en = vxhost_en(c.args);
+    EXPECT_EQ(zh.exit_code, 1u) << c.en;
+    EXPECT_TRUE(has(zh.err, utf8(c.zh))) << c.zh << " -> " << zh.err;
+    EXPECT_TRUE(has(en.err, c.en)) << c.en << " -> " << en.err;
+    // English only: no Chinese in the refusal's lines.
+    std::string refusal = line_of(en.err, "refused the call");
+    for (unsigned char ch : refusal) EXPECT_LT(ch, 0x80) << refusal;
+  }
   // A logged reason is shown (the host-dir test shows one), and a call
   // that goes through exits 0.
   r = vxhost({"msg", "--bars", "bars_600000.csv", "--code", "600000"});
