@@ -134,25 +134,33 @@ bool resolve_period(const th::BarTable& t, Options* o, bool* guessed, std::strin
   return true;
 }
 
+// Neither an export nor a command: the nearest command (improt) or export
+// suggested.
+bool unknown_export(const std::string& name) {
+  std::string command = th::nearest_name(name, {"list", "dump", "import", "help"});
+  std::string nearest = th::nearest_export(name);
+  std::string hint = !command.empty() ? th::say(th::msg::kDidYouMeanCommand, command.c_str())
+                     : nearest.empty() ? "" : th::say(th::msg::kDidYouMean, nearest.c_str());
+  return refused(th::say(th::msg::kUnknownExport, name.c_str()) + hint + th::text(th::msg::kSeeList));
+}
+
 // Checks everything that can be checked before an export runs. False with
 // the exit code in *exit_code (the refusal already said, or --help shown).
 bool check_call(const std::vector<std::string>& args, Checked* c, int* exit_code) {
   Options& o = c->o;
   std::string error;
   *exit_code = 2;
-  if (!parse_options(args, &o, &error)) return refused(error + th::text(th::msg::kSeeHelp));
+  const bool parsed_options = parse_options(args, &o, &error);
+  // A misspelt command or export is said first: its other words mean nothing.
+  if (!o.export_name.empty() && th::decorated_name(o.export_name).empty()) return unknown_export(o.export_name);
+  if (!parsed_options) return refused(error + th::text(th::msg::kSeeHelp));
   if (o.help) {
     out(usage());
     *exit_code = 0;
     return false;
   }
   c->decorated = th::decorated_name(o.export_name);
-  if (c->decorated.empty()) {
-    std::string nearest = th::nearest_export(o.export_name);
-    return refused(th::say(th::msg::kUnknownExport, o.export_name.c_str()) +
-                   (nearest.empty() ? "" : th::say(th::msg::kDidYouMean, nearest.c_str())) +
-                   th::text(th::msg::kSeeList));
-  }
+  if (o.bars_path.empty()) return refused(std::string(th::text(th::msg::kNoBars)) + th::text(th::msg::kSeeHelp));
   std::string text;
   if (!read_user_text(o.bars_path, &text, &error)) return refused(error);
   th::BarRead how;

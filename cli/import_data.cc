@@ -119,9 +119,12 @@ bool parse_security_code(const std::string& text, bool is_index, std::string* co
     return fail(error, say(msg::kNotACode, text.c_str()));
   if (!prefix.empty()) {
     const char* rule = vx::market_prefix(c.c_str(), is_index, vx::PrefixForm::kFull);
-    if (prefix != rule)
+    if (prefix != rule) {
+      const bool index = !is_index && prefix == vx::market_prefix(c.c_str(), true, vx::PrefixForm::kFull);
       return fail(error, say(msg::kPrefixNotTheRule, text.c_str(), c.c_str(), (rule + c).c_str(),
-                             is_index ? th::text(msg::kAsIndex) : "", (prefix + c).c_str()));
+                             is_index ? th::text(msg::kAsIndex) : "", (prefix + c).c_str()) +
+                             (index ? th::text(msg::kIsItAnIndex) : ""));
+    }
   }
   *code = c;
   return true;

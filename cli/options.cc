@@ -3,11 +3,19 @@
 #include <cstdint>
 
 #include "host/csv_text.h"
+#include "host/export_table.h"
 #include "host/messages.h"
 
 namespace cli {
 
 const char* usage() { return th::text(th::msg::kUsage); }
+
+const std::vector<std::string>& call_option_names() {
+  static const std::vector<std::string> kNames = {"--bars",  "--code", "--plot",  "--index", "--sort",
+                                                  "--skip-empty", "--no-bars", "--period", "--start", "--tail",
+                                                  "--help", "--host-dir", "--encoding", "--lang", "--version"};
+  return kNames;
+}
 
 namespace {
 
@@ -81,7 +89,11 @@ bool parse_options(const std::vector<std::string>& args, Options* o, std::string
     } else {
       Arg arg;
       if (!th::parse_finite_float(a, &arg.value)) {
-        if (a.empty() || a[0] == '-') return fail(error, th::say(th::msg::kUnknownOption, a.c_str()));
+        if (a.empty() || a[0] == '-') {
+          std::string near = th::nearest_name(a, call_option_names());
+          return fail(error, th::say(th::msg::kUnknownOption, a.c_str()) +
+                                 (near.empty() ? "" : th::say(th::msg::kDidYouMeanOption, near.c_str())));
+        }
         arg.is_series = true;
         arg.column = a;
       }
@@ -93,7 +105,6 @@ bool parse_options(const std::vector<std::string>& args, Options* o, std::string
     }
   }
   if (o->export_name.empty()) return fail(error, th::text(th::msg::kNoExport));
-  if (o->bars_path.empty()) return fail(error, th::text(th::msg::kNoBars));
   for (size_t i = 1; i < o->args.size(); ++i)
     if (o->args[i].is_series)
       return fail(error, th::say(th::msg::kArgNotSeries, static_cast<int>(i + 1), o->args[i].column.c_str()));

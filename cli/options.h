@@ -35,14 +35,19 @@ struct Options {
   std::string arg_text;
 };
 
-// False, with a message, for an unknown option, an option without its
-// value, a value out of range (--period outside 1..10, a negative --tail or
-// --start), a chart whose name does not end in .svg, a fifth argument or a
-// missing export or bar file. args are the words after "vxhost".
+// False, with a message, for an unknown option (the nearest known one
+// suggested), an option without its value, a value out of range (--period
+// outside 1..10, a negative --tail or --start), a chart whose name does not
+// end in .svg, a fifth argument or a missing export. A missing bar file is
+// the caller's to refuse, once the export's name is known good. args are
+// the words after "vxhost".
 bool parse_options(const std::vector<std::string>& args, Options* o, std::string* error);
 
 // False, with a message, when --start lies outside the bars.
 bool check_against_bars(const Options& o, const th::BarTable& table, std::string* error);
+
+// The options of an export call, vxhost's own among them.
+const std::vector<std::string>& call_option_names();
 
 // The text of vxhost --help, in the language of the messages.
 const char* usage();

@@ -14,9 +14,10 @@ namespace th {
 
 bool read_text_file(const std::string& path, std::string* bytes, std::string* error) {
   bytes->clear();
+  errno = 0;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    *error = say(msg::kCannotOpen, path.c_str());
+    *error = say(errno == ENOENT ? msg::kFileMissing : msg::kCannotOpen, path.c_str());
     return false;
   }
   char buf[65536];

@@ -12,8 +12,9 @@
 
 namespace th {
 
-// Reads the whole file. False, with "PATH: cannot open the file" (in the
-// current language), when it cannot be read.
+// Reads the whole file. False, with "PATH: the file does not exist" or
+// "PATH: cannot open the file" (in the current language), when it cannot be
+// read.
 bool read_text_file(const std::string& path, std::string* bytes, std::string* error);
 
 // What the bytes of a file the user gives as text are.

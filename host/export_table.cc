@@ -84,6 +84,21 @@ size_t edit_distance(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string nearest_name(const std::string& misspelt, const std::vector<std::string>& names) {
+  for (const std::string& n : names)
+    if (same_name(misspelt, n)) return n;
+  std::string best;
+  size_t best_d = std::max<size_t>(2, misspelt.size() / 3) + 1;
+  for (const std::string& n : names) {
+    size_t d = edit_distance(misspelt, n);
+    if (d < best_d) {
+      best_d = d;
+      best = n;
+    }
+  }
+  return best;
+}
+
 std::string nearest_export(const std::string& misspelt) {
   for (const ExportForm& f : export_forms())
     if (f.formula && same_name(misspelt, f.name)) return f.name;

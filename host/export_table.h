@@ -38,4 +38,8 @@ std::string decorated_name(const std::string& plain);
 // of the name's length and at least 2), or "" when none is near.
 std::string nearest_export(const std::string& misspelt);
 
+// Of the names, the one nearest to a misspelt one by the same measure, or
+// "" when none is near.
+std::string nearest_name(const std::string& misspelt, const std::vector<std::string>& names);
+
 }  // namespace th

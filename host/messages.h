@@ -128,6 +128,7 @@ inline constexpr Msg kUsage{
     "                   总能显示中文\n"
     "  --lang L         提示的语言：zh 中文（默认）或 en 英文；也可以设环境变量\n"
     "                   VXHOST_LANG=en\n"
+    "  --version        显示 vxhost 和两个插件的版本\n"
     "  -h, --help       显示本说明\n",
     "usage: vxhost EXPORT --bars FILE.csv [options] [ARG1 [ARG2 [ARG3 [ARG4]]]]\n"
     "       vxhost list\n"
@@ -213,7 +214,14 @@ inline constexpr Msg kUsage{
     "                   utf8 (the default) or gbk; a console always shows Chinese\n"
     "  --lang L         the language of vxhost's messages: zh Chinese (the\n"
     "                   default) or en English; or set VXHOST_LANG=en\n"
+    "  --version        the versions of vxhost and of both libraries\n"
     "  -h, --help       this text\n"};
+
+// vxhost --version.
+inline constexpr Msg kVersion{"vxhost 版本 %s\n", "vxhost version %s\n"};
+inline constexpr Msg kDllVersion{"  %s 版本 %s\n", "  %s version %s\n"};
+inline constexpr Msg kDllNoVersion{"  %s：没有版本信息\n", "  %s: no version resource\n"};
+inline constexpr Msg kDllMissing{"  %s：不存在\n", "  %s: does not exist\n"};
 
 // vxhost list.
 inline constexpr Msg kListHead{"全部函数：公式里的写法，以及它需要的K线周期\n",
@@ -230,6 +238,8 @@ inline constexpr Msg kNotWholeNumber{"%s 后面要写整数，不是“%s”", "
 inline constexpr Msg kOutOfRange{"%s %s 超出范围（%d 到 %d）", "%s %s is out of range (%d to %d)"};
 inline constexpr Msg kOutOfRangeUp{"%s %s 超出范围（%d 或以上）", "%s %s is out of range (%d or more)"};
 inline constexpr Msg kUnknownOption{"不认识的选项 %s", "unknown option %s"};
+inline constexpr Msg kDidYouMeanOption{"；是不是 %s？", "; did you mean %s?"};
+inline constexpr Msg kDidYouMeanCommand{"；是不是 vxhost %s？", "; did you mean vxhost %s?"};
 inline constexpr Msg kArgBeforeExport{"参数 %s 之前没有写函数名", "no export named before the argument %s"};
 inline constexpr Msg kTooManyArgs{"最多四个参数", "at most four arguments"};
 inline constexpr Msg kNoExport{"没有写函数名", "no export named"};
@@ -267,6 +277,7 @@ inline constexpr Msg kUnknownExport{"没有叫“%s”的函数", "unknown expor
 inline constexpr Msg kDidYouMean{"；是不是“%s”？", "; did you mean '%s'?"};
 inline constexpr Msg kSeeList{"（vxhost list 列出全部函数）", " (vxhost list shows them all)"};
 inline constexpr Msg kCannotOpen{"%s：文件打不开", "%s: cannot open the file"};
+inline constexpr Msg kFileMissing{"%s：文件不存在", "%s: the file does not exist"};
 inline constexpr Msg kCannotLoad{"无法载入 %s", "cannot load %s"};
 inline constexpr Msg kNoSuchExport{"%s 里没有导出函数 %s", "%s has no export %s"};
 inline constexpr Msg kCallHead{"%s(%s)，代码 %s，周期 %d（%s），%d 根K线\n", "%s(%s) on %s, period %d (%s), %d bars\n"};
@@ -402,6 +413,7 @@ inline constexpr Msg kNotACode{"'%s' 不是证券代码（例如 600000、00700�
 inline constexpr Msg kPrefixNotTheRule{"代码 %s：按主程序的市场规则 %s 是 %s%s，不是 %s",
                                        "the code %s: by the host's market rule %s is %s%s, not %s"};
 inline constexpr Msg kAsIndex{"（作为指数）", " (as an index)"};
+inline constexpr Msg kIsItAnIndex{"；如果这是指数，请加 --index", "; for an index, give --index"};
 inline constexpr Msg kImported{"已把 %d 行导入 %s：%d 条记录", "imported %d rows into %s: %d records"};
 inline constexpr Msg kKeptFromFile{"，其中 %d 条是文件原有的", ", %d of them kept from the file"};
 inline constexpr Msg kReaddataReturns{"readdata 将读回 %d 条：%s 到 %s", "readdata will return %d records: %s to %s"};

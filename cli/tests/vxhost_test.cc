@@ -16,6 +16,7 @@
 #include "host/testing/test_folder.h"
 #include "host/testing/text_has.h"
 #include "host/plugin.h"
+#include "vx_version.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(Vxhost, BadBarFilesAndOptionsAreRefusedBeforeAnyExportRuns) {
       {{"savedata", "--bars", "bars_600000.csv", "--plot", "no\\such\\x.svg", "close", "12"}, "its folder does not exist"},
       {{"savedata", "--bars", "bars_600000.csv", "nosuch", "12"}, "no column 'nosuch'"},
       {{"savedata", "--bars", "bars_600000.csv", "close", "volume"}, "argument 2 must be a number"},
-      {{"savedata", "--bars", "missing.csv", "close", "12"}, "missing.csv: cannot open"},
+      {{"savedata", "--bars", "missing.csv", "close", "12"}, "missing.csv: the file does not exist"},
       {{"savedta", "--bars", "bars_600000.csv", "close", "12"}, "did you mean 'savedata'?"},
       // A chart is an SVG file: a name without .svg is refused, not taken
       // as a file name with the next word as an argument.
@@ -626,6 +627,44 @@ TEST_F(Vxhost, AnImportNeverDropsHistoryWithoutAWord) {
   r = vxhost({"import", "data", "12", "today.csv", "--code", "600000", "--merge"});
   ASSERT_EQ(r.exit_code, 0u) << r.err;
   EXPECT_EQ(th::read_file(data).value_or("").size(), 48u);
+}
+
+// The conventions of a command line: the nearest known command or option
+// suggested, a missing file said to be missing, the index named, --version.
+TEST_F(Vxhost, MistakesGetTheNearestKnownWordAndVersionsAreShown) {
+  th::write_file("bars_600000.csv", kBars);
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"improt", "data", "12", "x.csv", "--code", "600000"}, "did you mean vxhost import?"},
+      {{"Tline", "--bars", "bars_600000.csv", "--tial", "3", "high", "5"}, "unknown option --tial; did you mean --tail?"},
+      {{"import", "data", "12", "x.csv", "--code", "600000", "--marge"}, "did you mean --merge?"},
+      {{"Tline", "--bars", "missing_600000.csv", "high", "5"}, "missing_600000.csv: the file does not exist"},
+      {{"import", "data", "12", "missing.csv", "--code", "600000"}, "missing.csv: the file does not exist"},
+      {{"msg", "--bars", "bars_600000.csv", "--code", "SH000001"}, "not SH000001; for an index, give --index"},
+      {{"Tline", "high", "5"}, "no bar file (--bars FILE.csv)"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = vxhost_en(c.args);
+    EXPECT_EQ(r.exit_code, 2u) << c.says;
+    EXPECT_TRUE(has(r.err, c.says)) << c.says << " -> " << r.err;
+  }
+  Outcome r = vxhost({"improt", "data", "12", "x.csv"});
+  EXPECT_TRUE(has(r.err, utf8("是不是 vxhost import？"))) << r.err;
+  r = vxhost({"msg", "--bars", "missing_600000.csv"});
+  EXPECT_TRUE(has(r.err, utf8("missing_600000.csv：文件不存在"))) << r.err;
+  // The index itself goes through with --index.
+  r = vxhost({"msg", "--bars", "bars_600000.csv", "--code", "SH000001", "--index"});
+  EXPECT_EQ(r.exit_code, 0u) << r.err;
+
+  r = vxhost({"--version"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  EXPECT_TRUE(has(r.out, utf8("vxhost 版本 ") + VX_VERSION_TEXT)) << r.out;
+  EXPECT_TRUE(has(r.out, std::string("VORNEX.dll ") + utf8("版本 ") + VX_VERSION_TEXT + ".0")) << r.out;
+  EXPECT_TRUE(has(r.out, std::string("QUMAT.dll ") + utf8("版本 ") + VX_VERSION_TEXT + ".0")) << r.out;
+  r = vxhost_en({"--version"});
+  EXPECT_TRUE(has(r.out, std::string("VORNEX.dll version ") + VX_VERSION_TEXT)) << r.out;
 }
 
 TEST_F(Vxhost, ImportHelpForEachCommand) {
