@@ -83,6 +83,8 @@ int import_data_command(const std::vector<std::string>& args) {
       what.replace = true;
     } else if (a == "--skip-empty") {
       how.skip_empty = true;
+    } else if (a == "--column") {
+      if (!option_value(args, &i, &how.column)) return refuse(kCommand, th::text(msg::kColumnNeedsValue));
     } else if (a == "--last") {
       long long n = 0;
       if (!option_value(args, &i, &v) || !th::parse_int(v, &n) || n <= 0)

@@ -252,9 +252,35 @@ void resolve_index_column(TextTable* table, const char* date_name) {
   }
 }
 
-void split_code_form(const std::string& text, std::string* prefix, std::string* bare) {
+void split_code_form(const std::string& written, std::string* prefix, std::string* bare) {
+  std::string text = written;
+  // Excel's text formula ="600519", kept as written by a CSV export.
+  if (text.size() > 3 && text.compare(0, 2, "=\"") == 0 && text.back() == '"') text = text.substr(2, text.size() - 3);
+  const size_t n = text.size();
+  // A charting program's watch list: the market digit (1 Shanghai, 0
+  // Shenzhen) before the six digits.
+  if (n == 7 && text.find_first_not_of("0123456789") == std::string::npos && (text[0] == '0' || text[0] == '1')) {
+    *prefix = text[0] == '1' ? "SH" : "SZ";
+    *bare = text.substr(1);
+    return;
+  }
+  // The exchanges' own suffixes: 600519.XSHG, 000001.XSHE.
+  if (n > 5 && same_name(text.substr(n - 5), ".XSHG")) {
+    *prefix = "SH";
+    *bare = text.substr(0, n - 5);
+    return;
+  }
+  if (n > 5 && same_name(text.substr(n - 5), ".XSHE")) {
+    *prefix = "SZ";
+    *bare = text.substr(0, n - 5);
+    return;
+  }
   for (const char* p : {"SH", "SZ", "HK", "B$"}) {
-    const size_t n = text.size();
+    if (n > 3 && same_name(text.substr(0, 2), p) && text[2] == '.') {  // sh.600000
+      *prefix = p;
+      *bare = text.substr(3);
+      return;
+    }
     if (n > 2 && same_name(text.substr(0, 2), p)) {
       *prefix = p;
       *bare = text.substr(2);
@@ -268,6 +294,10 @@ void split_code_form(const std::string& text, std::string* prefix, std::string* 
   }
   prefix->clear();
   *bare = text;
+}
+
+bool lost_leading_zeros(const std::string& bare) {
+  return !bare.empty() && bare.size() < 5 && bare.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool same_name(const std::string& a, const std::string& b) {

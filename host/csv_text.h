@@ -77,8 +77,15 @@ void resolve_index_column(TextTable* table, const char* date_name);
 
 // A security code as traders write it, split into its market prefix (upper
 // case: SH, SZ, HK or B$; empty when none is given) and the code itself:
-// SH600519, sh600519, 600519.SH (any letter case), or 600519 alone.
+// SH600519, sh600519, sh.600519, 600519.SH (any letter case), 600519.XSHG
+// and 000001.XSHE (the exchanges' suffixes), 1600519 and 0000001 (a
+// charting program's watch list: the market digit, 1 Shanghai, 0 Shenzhen,
+// before six digits), any of them inside Excel's ="...", or 600519 alone.
 void split_code_form(const std::string& text, std::string* prefix, std::string* bare);
+
+// True for a bare code of fewer than five digits: a code whose leading
+// zeros a spreadsheet took off (1 for 000001).
+bool lost_leading_zeros(const std::string& bare);
 
 // ASCII letters compared without case; every other byte exactly.
 bool same_name(const std::string& a, const std::string& b);

@@ -397,8 +397,10 @@ inline constexpr Msg kNoColumn{"没有列 '%s'：%s 的列是 %s（K线字段 op
 // import data (cli/import_data, cli/import_command).
 inline constexpr Msg kDateValueFields{"没有列名行时每行是 日期,值；这一行有 %d 格", "expected date,value, found %d fields"};
 inline constexpr Msg kNoDateColumn{"列名行里没有日期列（date、日期、day）", "the header names no date column (date, 日期, day)"};
-inline constexpr Msg kNoValueColumn{"列名行里没有值列（value、值）；只有两列时另一列就是值",
-                                    "the header names no value column (value, 值); with two columns the other one is the value"};
+inline constexpr Msg kNoValueColumn{"列名行里没有值列（value、值）；只有两列时另一列就是值，列多时用 --column 列名 指明",
+                                    "the header names no value column (value, 值); with two columns the other one is the value, "
+                                    "with more --column NAME names it"};
+inline constexpr Msg kNoNamedColumn{"列名行里没有 %s 列（有：%s）", "the header names no column %s (its columns: %s)"};
 inline constexpr Msg kNotWholeDay{"day 列的 '%s' 不是整天的秒数（86400 的整数倍）",
                                   "the day '%s' is not a whole day in seconds (a multiple of 86400)"};
 inline constexpr Msg kDayIsNotDate{"day %s 和日期 %s 不是同一天", "the day %s is not the date %s"};
@@ -410,6 +412,11 @@ inline constexpr Msg kEmptySkipped{"注意：%d 行的值是空格子，已跳�
                                    "note: %d rows with an empty value left out (--skip-empty)"};
 inline constexpr Msg kNotACode{"'%s' 不是证券代码（例如 600000、00700、SH600000 或 600000.SH）",
                                "'%s' is not a security code (such as 600000, 00700, SH600000 or 600000.SH)"};
+inline constexpr Msg kLostZeros{
+    "'%s' 不是证券代码：代码是 5 或 6 位数字，这里只有 %d 位，可能是 Excel 去掉了前面的 0（000001 变成了 1）；"
+    "请把这一列设成“文本”后重新输入，或补足前面的 0",
+    "'%s' is not a security code: codes have 5 or 6 digits and this one has %d, perhaps a spreadsheet took off its "
+    "leading zeros (1 for 000001); make the column text and type the codes again, or put the zeros back"};
 inline constexpr Msg kPrefixNotTheRule{"代码 %s：按主程序的市场规则 %s 是 %s%s，不是 %s",
                                        "the code %s: by the host's market rule %s is %s%s, not %s"};
 inline constexpr Msg kAsIndex{"（作为指数）", " (as an index)"};
@@ -478,6 +485,8 @@ inline constexpr Msg kBlockImported{"板块 %s：新加 %d 个代码，%d 个已
 // The import command line (cli/import_command).
 inline constexpr Msg kNothingWritten{"；什么也没写", "; nothing written"};
 inline constexpr Msg kCodeNeedsValue{"--code 后面要写证券代码", "--code needs a security code"};
+inline constexpr Msg kColumnNeedsValue{"--column 后面要写值所在列的列名（例如 --column 收盘）",
+                                       "--column needs the name of the value column (such as --column close)"};
 inline constexpr Msg kLastNeedsValue{"--last 后面要写大于 0 的条数", "--last needs a number of records above 0"};
 inline constexpr Msg kDailyNeedsValue{"--daily 后面要写 last 或 mean", "--daily needs last or mean"};
 inline constexpr Msg kUnknownImportOption{"没有选项 %s（vxhost %s --help 列出所有选项）",
@@ -524,7 +533,8 @@ inline constexpr Msg kImportDataHelp{
     "  --last N         只保留最新的 N 条（数据集 10 及以下只存一条：--last 1；readdata 只读前 4000 条）\n"
     "  --daily last     分钟数据折成一天一条：取每天最后一行\n"
     "  --daily mean     分钟数据折成一天一条：取每天的平均值\n"
-    "  --skip-empty     跳过值为空的行（例如 pandas 滚动均值开头的空格子）\n"
+    "  --column 列名    值取这一列（akshare、tushare 的表有很多列时，例如 --column 收盘）\n"
+    "  --skip-empty     跳过值为空的行（例如 pandas 滚动均值开头的空格子；NaN、NA、- 也算空）\n"
     "\n"
     "数据集存不下全部数据时（数据集 10 及以下只存一条、一天只存一条、readdata 只读 4000 条）\n"
     "不写任何东西，说明原因和上面的办法，退出码 3。\n",
@@ -550,8 +560,10 @@ inline constexpr Msg kImportDataHelp{
     "                   --last 1; readdata reads the first 4000)\n"
     "  --daily last     fold intraday rows to one a day: the day's last row\n"
     "  --daily mean     fold intraday rows to one a day: the day's mean\n"
+    "  --column NAME    take the values from this column of a frame of many\n"
+    "                   columns (akshare, tushare), such as --column close\n"
     "  --skip-empty     leave out rows whose value is empty (the first cells of a\n"
-    "                   pandas rolling mean)\n"
+    "                   pandas rolling mean; NaN, NA and - are empty too)\n"
     "\n"
     "When the data set would not keep every row (sets 10 and below keep one record,\n"
     "any set one record a day, readdata reads 4000), nothing is written: the\n"

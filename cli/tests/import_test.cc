@@ -412,7 +412,14 @@ TEST(SecurityCode, APrefixMustBeTheOneTheMarketRuleGives) {
                {"00700.HK", false, "00700"},  {"600519.SZ", false, ""},     {"600519.SS", false, ""},
                // Codes the host cannot have: letters alone, four digits, seven.
                {"abc", false, ""},            {"6000", false, ""},          {"6000001", false, ""},
-               {"2A01", true, "2A01"}};
+               {"2A01", true, "2A01"},
+               // A charting program's watch list (market digit), Excel's
+               // ="...", baostock's sh.600000, the exchanges' suffixes.
+               {"1600519", false, "600519"}, {"0000001", false, "000001"}, {"1000001", false, ""},
+               {"1000001", true, "000001"},  {"2600519", false, ""},       {"=\"600519\"", false, "600519"},
+               {"=\"0000001\"", false, "000001"}, {"sh.600000", false, "600000"}, {"SZ.000001", false, "000001"},
+               {"sz.600000", false, ""},     {"600519.XSHG", false, "600519"}, {"000001.XSHE", false, "000001"},
+               {"000001.xshg", true, "000001"}, {"600519.XSHE", false, ""}, {"1", false, ""}, {"700", false, ""}};
   for (const Case& c : cases) {
     std::string code, error;
     bool ok = cli::parse_security_code(c.text, c.is_index, &code, &error);
@@ -421,6 +428,10 @@ TEST(SecurityCode, APrefixMustBeTheOneTheMarketRuleGives) {
       EXPECT_EQ(code, c.code) << c.text;
     }
   }
+  // A code that lost its leading zeros in a spreadsheet is said to have.
+  std::string code, error;
+  EXPECT_FALSE(cli::parse_security_code("1", false, &code, &error));
+  EXPECT_TRUE(has(error, "可能是 Excel 去掉了前面的 0")) << error;
 }
 
 }  // namespace

@@ -667,6 +667,43 @@ TEST_F(Vxhost, MistakesGetTheNearestKnownWordAndVersionsAreShown) {
   EXPECT_TRUE(has(r.out, std::string("VORNEX.dll version ") + VX_VERSION_TEXT)) << r.out;
 }
 
+// Watch lists as charting programs, Excel and data libraries write codes,
+// and one column of a frame as the values of a data set.
+TEST_F(Vxhost, WatchListFormsAndAColumnOfAFrame) {
+  th::write_file("list.txt", "1600519\n0000001\n=\"600036\"\nsh.601318\n000858.XSHE\n");
+  Outcome r = vxhost({"import", "block", "3", "list.txt"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  std::string block = th::read_file("userdata\\block\\自选股3.BLK").value_or("");
+  ASSERT_EQ(block.size(), 4u + 5 * 12);
+  const char* want[] = {"SH600519", "SZ000001", "SH600036", "SH601318", "SZ000858"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(block.substr(4 + 12 * i, 8), want[i]) << i;
+  th::write_file("zeros.csv", "code\n600519\n1\n");
+  r = vxhost_en({"import", "block", "3", "zeros.csv"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "zeros.csv:3: '1' is not a security code") && has(r.err, "leading zeros")) << r.err;
+  th::write_file("bars.csv", kBars);
+  r = vxhost_en({"msg", "--bars", "bars.csv", "--code", "1"});
+  EXPECT_TRUE(has(r.err, "leading zeros")) << r.err;
+
+  // A frame's column by its Chinese or English name.
+  th::write_file("frame.csv", utf8("日期,股票代码,开盘,收盘,close\n2024-01-02,000001,9.39,9.21,1\n2024-01-03,000001,9.19,9.20,2\n"));
+  r = vxhost_en({"import", "data", "12", "frame.csv", "--code", "000001"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "--column NAME")) << r.err;
+  r = vxhost({"import", "data", "12", "frame.csv", "--code", "000001", "--column", "收盘"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  std::string data = th::read_file("userdata\\SelfData\\DATA12\\SZ000001.dat").value_or("");
+  ASSERT_EQ(data.size(), 16u);
+  float v;
+  std::memcpy(&v, data.data() + 12, 4);
+  EXPECT_EQ(v, 9.20f);
+  r = vxhost({"import", "data", "12", "frame.csv", "--code", "000001", "--column", "CLOSE", "--replace"});
+  ASSERT_EQ(r.exit_code, 0u) << r.err;
+  r = vxhost_en({"import", "data", "12", "frame.csv", "--code", "000001", "--column", "换手率", "--merge"});
+  EXPECT_EQ(r.exit_code, 3u);
+  EXPECT_TRUE(has(r.err, "frame.csv:1: the header names no column " + utf8("换手率"))) << r.err;
+}
+
 TEST_F(Vxhost, ImportHelpForEachCommand) {
   struct Case {
     std::vector<std::string> args;
