@@ -364,6 +364,45 @@ DateStatus clock_from(const std::string& s, size_t i, int64_t* seconds) {
   return DateStatus::kOk;
 }
 
+// The exchanges' clock: Beijing time, UTC+8.
+constexpr int64_t kExchangeOffset = 8 * 3600;
+constexpr int64_t kNoOffset = INT64_MIN;
+
+// A clock time with its zone taken off: +08:00, +0800, +08 or -05:00 after
+// it (a pandas timestamp with its zone), or Z for UTC; *offset becomes the
+// zone's offset in seconds (kNoOffset for a zone that cannot be read), and
+// stays as it was without one. Fractions of a second before it are dropped.
+std::string without_zone(const std::string& clock, int64_t* offset) {
+  std::string c = clock;
+  if (!c.empty() && (c.back() == 'Z' || c.back() == 'z')) {
+    c.pop_back();
+    *offset = 0;
+  } else {
+    size_t sign = c.find_last_of("+-");
+    if (sign != std::string::npos && sign > 0) {
+      std::string zone = c.substr(sign + 1);
+      c = c.substr(0, sign);
+      if (zone.size() == 5 && zone[2] == ':') zone.erase(2, 1);
+      if (zone.find_first_not_of("0123456789") != std::string::npos || (zone.size() != 2 && zone.size() != 4)) {
+        *offset = kNoOffset;
+        return c;
+      }
+      int64_t h = std::stoi(zone.substr(0, 2)), m = zone.size() == 4 ? std::stoi(zone.substr(2)) : 0;
+      if (h > 14 || m > 59) {
+        *offset = kNoOffset;
+        return c;
+      }
+      *offset = (clock[sign] == '-' ? -1 : 1) * (h * 3600 + m * 60);
+    } else {
+      return c;
+    }
+  }
+  size_t dot = c.find('.');
+  if (dot != std::string::npos && dot + 1 < c.size() && c.find_first_not_of("0123456789", dot + 1) == std::string::npos)
+    c = c.substr(0, dot);
+  return c;
+}
+
 }  // namespace
 
 DateStatus parse_date_time(const std::string& text, int64_t* seconds, bool* has_clock) {
@@ -390,8 +429,13 @@ DateStatus parse_date_time(const std::string& text, int64_t* seconds, bool* has_
     if (s[i] != ' ' && s[i] != 'T') return DateStatus::kUnreadable;
     while (i < s.size() && s[i] == ' ') ++i;
     if (i < s.size() && s[i] == 'T') ++i;
-    DateStatus st = clock_from(s, i, &clock);
+    int64_t offset = kExchangeOffset;
+    const std::string time = s.substr(0, i) + without_zone(s.substr(i), &offset);
+    if (offset == kNoOffset) return DateStatus::kUnreadable;
+    DateStatus st = clock_from(time, i, &clock);
     if (st != DateStatus::kOk) return st;
+    // A time written in another offset, as the exchange's clock shows it.
+    clock += kExchangeOffset - offset;
     *has_clock = true;
   }
   if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return DateStatus::kImpossible;
