@@ -466,6 +466,8 @@ inline constexpr Msg kFolderNotMade{"建不了数据集文件夹 %s（它的上�
                                     "cannot make the data set folder %s (is its parent folder missing?)"};
 inline constexpr Msg kFileLocked{"另一个程序一直锁着 %s；什么也没写", "another program kept %s locked; nothing written"};
 inline constexpr Msg kFileUnreadable{"读不了 %s；什么也没写", "cannot read %s; nothing written"};
+inline constexpr Msg kFileReadOnly{"%s 是只读文件（属性里勾了“只读”），保持原样；要改它请先去掉只读",
+                                   "%s is marked read-only and was left as it was; clear the mark to change it"};
 inline constexpr Msg kFileNotWritten{"写不成 %s（文件保持原样）", "cannot write %s (left as it was)"};
 
 // import block (cli/import_block, cli/import_command).

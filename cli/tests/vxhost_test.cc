@@ -704,6 +704,48 @@ TEST_F(Vxhost, WatchListFormsAndAColumnOfAFrame) {
   EXPECT_TRUE(has(r.err, "frame.csv:1: the header names no column " + utf8("换手率"))) << r.err;
 }
 
+// A file marked read-only stays as it was, mark included: imports and
+// exports refuse it before they write anything, and say which file.
+TEST_F(Vxhost, AReadOnlyFileIsLeftAsItWas) {
+  th::write_file("series.csv", "date,value\n2024-01-02,1\n2024-01-03,2\n");
+  th::write_file("list.txt", "600000\n");
+  th::write_file("bars_600000.csv", kBars);
+  const std::string data = "userdata\\SelfData\\DATA12\\SH600000.dat", block = "userdata\\block\\自选股1.BLK";
+  ASSERT_EQ(vxhost({"import", "data", "12", "series.csv", "--code", "600000"}).exit_code, 0u);
+  ASSERT_EQ(vxhost({"import", "block", "1", "list.txt"}).exit_code, 0u);
+  const std::string data_before = th::read_file(data).value_or(""), block_before = th::read_file(block).value_or("");
+  for (const std::string& f : {data, block})
+    ASSERT_TRUE(SetFileAttributesA(th::host_path(f).c_str(), FILE_ATTRIBUTE_READONLY)) << f;
+  th::write_file("other.txt", "000001\n");
+  struct Case {
+    std::vector<std::string> args;
+    DWORD exit_code;
+    std::string says;
+  } cases[] = {
+      {{"import", "data", "12", "series.csv", "--code", "600000", "--replace"}, 4, "is marked read-only"},
+      {{"import", "data", "12", "series.csv", "--code", "600000", "--merge"}, 4, "is marked read-only"},
+      {{"import", "block", "1", "other.txt"}, 4, "is marked read-only"},
+      {{"savedata", "--bars", "bars_600000.csv", "--no-bars", "close", "12"}, 1, utf8(th::host_path(data))},
+      {{"saveS", "--bars", "bars_600000.csv", "--no-bars", "close", "12"}, 1, utf8(th::host_path(data))},
+      // save2blk logs the failed open and goes on with 0 in its slot.
+      {{"save2blk", "--bars", "bars_600000.csv", "--code", "000001", "--no-bars", "1", "1"}, 0,
+       utf8(th::host_path(block))},
+  };
+  for (const Case& c : cases) {
+    Outcome r = vxhost_en(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0] << " " << c.args[1];
+    EXPECT_TRUE(has(r.out + r.err, c.says)) << c.says << " -> " << r.out << r.err;
+  }
+  EXPECT_EQ(th::read_file(data).value_or(""), data_before);
+  EXPECT_EQ(th::read_file(block).value_or(""), block_before);
+  EXPECT_FALSE(th::exists(data + ".bak"));
+  for (const std::string& f : {data, block}) {
+    DWORD attr = GetFileAttributesA(th::host_path(f).c_str());
+    EXPECT_TRUE(attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) << f;
+    SetFileAttributesA(th::host_path(f).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 TEST_F(Vxhost, ImportHelpForEachCommand) {
   struct Case {
     std::vector<std::string> args;
