@@ -87,7 +87,8 @@ void split_code_form(const std::string& text, std::string* prefix, std::string* 
 // zeros a spreadsheet took off (1 for 000001).
 bool lost_leading_zeros(const std::string& bare);
 
-// ASCII letters compared without case; every other byte exactly.
+// ASCII letters compared without case, GBK characters and every other byte
+// exactly (vx::same_folded).
 bool same_name(const std::string& a, const std::string& b);
 
 // The index of the first header field that is one of names (compared as
