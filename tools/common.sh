@@ -10,13 +10,107 @@ BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 JOBS=${JOBS:-$(nproc)}
 if [ "$BUILD_DIR" = "$ROOT/build" ]; then DIST_DIR=$ROOT/dist; else DIST_DIR=$BUILD_DIR/dist; fi
-export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
+TOOL=tools/$(basename "$0")
+
+# ---- which Windows build runs here -------------------------------------------
+
+# The DLLs ship for 32-bit Windows and are always built for it ($BUILD_DIR,
+# dist/). Where this machine runs 32-bit x86 code, the tests, vxhost, the
+# demo and the benchmarks run those very files under 32-bit Wine. Where it
+# cannot (WSL1, kernels booted with ia32_emulation=0, some virtual machines
+# and container hosts: an i386 program gives "Exec format error"), they run
+# a 64-bit build of the same sources under 64-bit Wine, in a build folder
+# and Wine prefix of its own, and the shipped i686 files are checked
+# statically. VX_WINE_ARCH=32 or 64 forces the choice; VX_WINE_ARCH_WHY
+# says why it was made. Both are exported, so every program a tool starts
+# (ctest's emulator tools/wine-run among them) keeps the tool's choice.
+
+# True when this machine executes 32-bit x86 code: runs the smallest i386
+# Linux program there is (93 bytes: exit(0) through int 0x80), which needs
+# no compiler and no 32-bit library, so the answer is known before anything
+# is installed.
+vx_machine_runs_i386() {
+  local f rc=0
+  mkdir -p "$BUILD_DIR"
+  f=$(mktemp "$BUILD_DIR/.vx-i386.XXXXXX") || return 1
+  printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'\
+'\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00'\
+'\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00'\
+'\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08'\
+'\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00'\
+'\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$f"
+  chmod +x "$f"
+  "$f" </dev/null >/dev/null 2>&1 || rc=$?
+  rm -f "$f"
+  [ $rc -eq 0 ]
+}
+
+if [ -z "${VX_WINE_ARCH:-}" ]; then
+  if vx_machine_runs_i386; then
+    VX_WINE_ARCH=32 VX_WINE_ARCH_WHY="this machine runs 32-bit code"
+  else
+    VX_WINE_ARCH=64 VX_WINE_ARCH_WHY="this machine runs no 32-bit code"
+  fi
+elif [ -z "${VX_WINE_ARCH_WHY:-}" ]; then
+  case $VX_WINE_ARCH in
+    32) if ! vx_machine_runs_i386; then
+          echo "$TOOL: VX_WINE_ARCH=32, but this machine runs no 32-bit code (an i386 program gives" \
+               "\"Exec format error\"): the 32-bit DLLs cannot run here; unset VX_WINE_ARCH or set it to 64" >&2
+          exit 2
+        fi ;;
+    64) ;;
+    *) echo "$TOOL: VX_WINE_ARCH must be 32 or 64, not '$VX_WINE_ARCH'" >&2; exit 2 ;;
+  esac
+  VX_WINE_ARCH_WHY="VX_WINE_ARCH=$VX_WINE_ARCH was set"
+fi
+export VX_WINE_ARCH VX_WINE_ARCH_WHY
+
+# VX_WIN_DIR: the Windows build whose programs run under Wine here, with
+# its DLLs in VX_WIN_DIST; the shipped build itself on the 32-bit path.
+if [ "$VX_WINE_ARCH" = 32 ]; then
+  VX_WIN_DIR=$BUILD_DIR
+  VX_WIN_DIST=$DIST_DIR
+  VX_WIN_TOOLCHAIN=$ROOT/cmake/mingw-i686.cmake
+  VX_WINE_SUITE_NAME="the 32-bit DLLs as shipped"
+  VX_NATIVE_FLAGS=-m32
+  VX_NATIVE_NAME="32-bit x86"
+  VX_NATIVE_DIR=$BUILD_DIR/native
+  VX_FUZZ_DIR=$BUILD_DIR/fuzz-build
+else
+  VX_WIN_DIR=$BUILD_DIR/win64
+  VX_WIN_DIST=$VX_WIN_DIR/dist
+  VX_WIN_TOOLCHAIN=$ROOT/cmake/mingw-x86_64.cmake
+  VX_WINE_SUITE_NAME="the 64-bit build"
+  VX_NATIVE_FLAGS=
+  VX_NATIVE_NAME="x86-64"
+  VX_NATIVE_DIR=$BUILD_DIR/native64
+  VX_FUZZ_DIR=$BUILD_DIR/fuzz-build64
+  # Debian's `wine` wrapper takes the 32-bit loader whenever wine32 is
+  # installed: the 64-bit loader and server are put first in PATH instead,
+  # under the names every tool calls.
+  export WINEARCH=win64
+  VX_WINE64_BIN=$VX_WIN_DIR/wine64-bin
+  vx_wine64_loader=/usr/lib/wine/wine64
+  vx_wine64_server=/usr/lib/wine/wineserver64
+  if [ ! -x "$VX_WINE64_BIN/wineboot" ]; then
+    mkdir -p "$VX_WINE64_BIN"
+    printf '#!/bin/sh\nWINELOADER=%s exec %s "$@"\n' "$vx_wine64_loader" "$vx_wine64_loader" \
+      >"$VX_WINE64_BIN/wine"
+    printf '#!/bin/sh\nexec %s "$@"\n' "$vx_wine64_server" >"$VX_WINE64_BIN/wineserver"
+    printf '#!/bin/sh\nexec "$(dirname "$0")/wine" wineboot.exe "$@"\n' >"$VX_WINE64_BIN/wineboot"
+    chmod +x "$VX_WINE64_BIN/wine" "$VX_WINE64_BIN/wineserver" "$VX_WINE64_BIN/wineboot"
+  fi
+  case ":$PATH:" in *":$VX_WINE64_BIN:"*) ;; *) export PATH=$VX_WINE64_BIN:$PATH ;; esac
+fi
+# What ran, for the tools' first or last lines.
+VX_WINE_SUITE_LINE="Wine suite on $VX_WINE_SUITE_NAME: $VX_WINE_ARCH_WHY"
+
+export WINEPREFIX=${WINEPREFIX:-$VX_WIN_DIR/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export LC_ALL=zh_CN.UTF-8
 export TZ=${TZ:-CST-8}
 
-TOOL=tools/$(basename "$0")
 # Lines of a failed step's output shown (the whole output stays in a log).
 VX_TAIL_LINES=${VX_TAIL_LINES:-40}
 
@@ -202,15 +296,41 @@ stop_wineserver() {
 
 bootstrap() { step "install the packages (tools/bootstrap)" "$ROOT/tools/bootstrap"; }
 
+# The shipped build: 32-bit Windows, DLLs in dist/.
 configure_cross() {
   step "configure the Windows build" cmake -S "$ROOT" -B "$BUILD_DIR" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
-# build_cross [TARGET...]: builds the Windows build (every target when none
+# build_cross [TARGET...]: builds the shipped build (every target when none
 # is named), quiet while it succeeds.
 build_cross() {
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   step "build${1:+ $*}" cmake --build "$BUILD_DIR" -j "$JOBS" "${targets[@]}"
+}
+
+# build_runnable [TARGET...]: the Windows build whose programs run under
+# Wine here (every target when none is named): the shipped build itself on
+# the 32-bit path; on the 64-bit path the 64-bit build, after the DLLs that
+# ship (so dist/ always holds them).
+build_runnable() {
+  if [ "$VX_WINE_ARCH" = 32 ]; then
+    configure_cross
+    build_cross "$@"
+    return 0
+  fi
+  configure_cross
+  build_cross VORNEX QUMAT vxhost
+  step "configure the 64-bit Windows build" cmake -S "$ROOT" -B "$VX_WIN_DIR" \
+    -DCMAKE_TOOLCHAIN_FILE="$VX_WIN_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  step "build the 64-bit build${1:+ of $*}" cmake --build "$VX_WIN_DIR" -j "$JOBS" "${targets[@]}"
+}
+
+# native_cmake_flags: the flags of the native sanitizer and fuzzing builds,
+# 32-bit where the machine runs 32-bit code (as the DLLs), else 64-bit.
+native_cmake_flags() {
+  printf '%s\n' "-DCMAKE_C_FLAGS=$VX_NATIVE_FLAGS" "-DCMAKE_CXX_FLAGS=$VX_NATIVE_FLAGS"
 }
