@@ -135,16 +135,6 @@ void place_by_date(const DataRecord* recs, size_t r, const QuoteBar* data, int s
   place_records(recs, r, false, data, start, count, result);
 }
 
-namespace {
-
-// place_by_date over the records of a data file's head.
-void place_by_date(const RecordBytes& recs, size_t r, bool in_order, const QuoteBar* data, int start,
-                   int count, float* result) {
-  place_records(recs, r, in_order, data, start, count, result);
-}
-
-}  // namespace
-
 StoreResult store_record(const char* path, const DataRecord& rec, bool single) {
   unsigned char raw[kRecordBytes];
   encode_record(rec, raw);
@@ -330,7 +320,7 @@ int readdata_impl(tagCALCINFO* ci) {
   }
   if (ci->data_type != period::kDay) return start;
 
-  place_by_date(recs, r_all, kept && kept->in_order(), data, start, count, ci->result);
+  place_records(recs, r_all, kept && kept->in_order(), data, start, count, ci->result);
   return start;
 }
 
