@@ -196,7 +196,7 @@ class SnapshotTable {
   }
 
   // Keys remembered as turned away: two sweeps of a whole market's data
-  // files, about 4 MB at most.
+  // files, about 7 MB at most with paths of 100 characters.
   static constexpr size_t kGhostCap = 16384;
 
   std::mutex mu_;
