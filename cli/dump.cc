@@ -5,17 +5,12 @@
 #include "customdata/data_dump.h"
 #include "export/hst_dump.h"
 #include "frame/stkinfo_dump.h"
+#include "frame/text.h"
 #include "host/messages.h"
 #include "trading/account_dump.h"
 
 namespace cli {
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -57,7 +52,7 @@ bool parse_dump_kind(const std::string& name, const std::string& path, DumpKind*
                 {"stkinfo70", DumpKind::kStkinfo70}, {"stkinfo60", DumpKind::kStkinfo60},
                 {"hst", DumpKind::kHst}};
   if (name == "stkinfo") {
-    *out = lower(base_name(path)).find("60") != std::string::npos ? DumpKind::kStkinfo60
+    *out = vx::fold_case(base_name(path)).find("60") != std::string::npos ? DumpKind::kStkinfo60
                                                                    : DumpKind::kStkinfo70;
     return true;
   }
@@ -70,8 +65,8 @@ bool parse_dump_kind(const std::string& name, const std::string& path, DumpKind*
 }
 
 DumpKind guess_dump_kind(const std::string& path) {
-  std::string p = lower(path);
-  std::string base = lower(base_name(path));
+  std::string p = vx::fold_case(path);
+  std::string base = vx::fold_case(base_name(path));
   if (ends_with(base, ".blk")) return DumpKind::kBlock;
   if (ends_with(base, ".hst")) return DumpKind::kHst;
   if (ends_with(base, ".inv")) return DumpKind::kAccount;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "frame/file_dump.h"
+#include "trading/trade_marks.h"
 
 namespace cli {
 namespace {
@@ -60,19 +61,6 @@ struct Range {
   }
 };
 
-// The price in Deal's value action x 10000 + price, as the trade log wrote
-// it: the value's own digits less the action's, so 10010.02 gives 10.02
-// (the float's difference would be 10.0195...).
-std::string deal_price_text(float v, int action) {
-  std::string t = value_text(v);
-  size_t point = t.find('.');
-  std::string whole = t.substr(0, point);
-  if (t.find_first_not_of("0123456789.") != std::string::npos || whole.empty())
-    return value_text(static_cast<float>(v - action * 10000.0));
-  std::string price = std::to_string(std::stoll(whole) - action * 10000LL);
-  return point == std::string::npos ? price : price + t.substr(point);
-}
-
 }  // namespace
 
 PlotInput last_bars(const PlotInput& in, int n) {
@@ -105,32 +93,12 @@ PlotStyle plot_style(const std::string& name) {
 }
 
 std::vector<TradeMark> trade_marks(const std::string& name, const PlotInput& in) {
-  auto arg = [&](size_t i, float def) {
-    return i < in.args.size() && std::isfinite(in.args[i]) ? in.args[i] : def;
-  };
   std::vector<TradeMark> out;
   const int n = static_cast<int>(in.bars.size());
   for (int i = first_result(in); i < n; ++i) {
     if (!written(in, static_cast<size_t>(i)) || in.result[i] == 0) continue;
-    float v = in.result[i];
-    TradeMark m{i, 0, value_text(v)};
-    if (name == "Trade") {
-      int mode = static_cast<int>(arg(1, 0));
-      m.side = mode == 1 || mode == 2 ? 1 : mode == 3 || mode == 4 ? -1 : 0;
-      m.label = std::string(m.side > 0 ? u8"买 " : m.side < 0 ? u8"卖 " : "") + value_text(v);
-    } else if (name == "TradeTime") {
-      m.side = v == 2 ? 1 : v == 3 ? -1 : 0;
-      m.label = m.side > 0 ? u8"买" : m.side < 0 ? u8"卖" : value_text(v);
-    } else if (name == "Deal" && static_cast<int>(arg(2, 0)) == 0 && v > 0) {
-      static const char* const kActions[] = {u8"开多", u8"平多", u8"开空", u8"平空"};
-      static const int kSides[] = {1, -1, -1, 1};
-      int action = static_cast<int>(std::floor(v / 10000));
-      if (action >= 1 && action <= 4) {
-        m.side = kSides[action - 1];
-        m.label = std::string(kActions[action - 1]) + " " + deal_price_text(v, action);
-      }
-    }
-    out.push_back(m);
+    vx::TradeMarkText m = vx::trade_mark_text(name, in.args, in.result[i]);
+    out.push_back(TradeMark{i, m.side, std::move(m.label)});
   }
   return out;
 }

@@ -59,12 +59,8 @@ struct TradeMark {
   int side;           // +1 buy, -1 sell, 0 not told (Deal's second value)
   std::string label;  // UTF-8: 买 10.5, 开多 10.02, ...; numbers as the log writes them
 };
-// Trade: the mode (argument 2) tells the entry kind, 1 and 2 buying, 3 and
-// 4 selling; TradeTime: 2 bought, 3 sold; Deal in mode 0 (argument 3):
-// action x 10000 + price, 开多 and 平空 buying, 平多 and 开空 selling, in any
-// other mode a value without a side; the price is the digits of the value
-// after the action digit, so 10010.02 reads 开多 10.02. Slots before the
-// returned index, not written or 0 hold no deal.
+// Each deal read as vx::trade_mark_text reads it (trading/trade_marks.h).
+// Slots before the returned index, not written or 0 hold no deal.
 std::vector<TradeMark> trade_marks(const std::string& export_name, const PlotInput& in);
 
 // Geometry shared by the drawing and its checks: the centre x of bar i.

@@ -7,6 +7,8 @@
 
 namespace vx {
 
+bool keeps_one_record(long long set) { return set <= kLastSingleRecordSet; }
+
 int32_t day_of(int64_t t) { return static_cast<int32_t>(t / 86400 * 86400); }
 
 DataRecord decode_record(const unsigned char* p) { return DataRecord{load_i32(p), load_f32(p + 4)}; }

@@ -34,8 +34,16 @@ constexpr size_t kFbStateBytes = 12;
 constexpr size_t kMaxRecords = 4000;
 
 // t cut down to a whole day: (t / 86400) * 86400, the division truncating
-// toward zero (so a time before 1970 rounds up toward 1970).
+// toward zero (so a time before 1970 rounds up toward 1970). This differs
+// on purpose from bar_day (frame/exchange_time.h), which rounds down to the
+// calendar date: the two part only before 1970, where the data files hold
+// the day as they always have, truncated, so a file stays the same bytes.
 int32_t day_of(int64_t t);
+
+// True for the data sets that keep one record only (savedata makes their
+// file afresh on every call): the sets up to kLastSingleRecordSet.
+constexpr long long kLastSingleRecordSet = 10;
+bool keeps_one_record(long long set);
 
 // Whole records in n bytes.
 inline size_t whole_records(size_t n) { return n / kRecordBytes; }

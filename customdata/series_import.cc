@@ -9,9 +9,6 @@
 namespace vx {
 namespace {
 
-// Data sets up to this number keep a single record.
-constexpr long long kLastSingleRecordSet = 10;
-
 // The rows as one value a time: of rows of the same time the later in the
 // file wins. *replaced counts the rows that lost.
 std::map<int64_t, float> by_time(const std::vector<SeriesRow>& rows, size_t* replaced) {
@@ -27,8 +24,6 @@ std::map<int64_t, float> by_time(const std::vector<SeriesRow>& rows, size_t* rep
 }
 
 }  // namespace
-
-bool keeps_one_record(long long set) { return set <= kLastSingleRecordSet; }
 
 SeriesOutcome plan_series(const SeriesImport& what, const std::vector<SeriesRow>& rows,
                           const std::vector<DataRecord>& old_records, SeriesPlan* plan) {

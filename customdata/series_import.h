@@ -16,10 +16,6 @@
 
 namespace vx {
 
-// True for the data sets that keep one record only (savedata makes their
-// file afresh on every call).
-bool keeps_one_record(long long set);
-
 // One dated value brought in from outside, in the order of its file.
 struct SeriesRow {
   int64_t time;  // the host's time: a whole day, or a day and a clock time

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "customdata/savedata0.h"
-#include "customdata/series_import.h"
 #include "frame/args.h"
+#include "frame/bar_search.h"
 #include "frame/bytes.h"
 #include "frame/exchange_time.h"
 #include "frame/env.h"
@@ -78,25 +78,12 @@ struct RecordBytes {
   DataRecord operator[](size_t i) const { return decode_record(p + i * kRecordBytes); }
 };
 
-// The bar whose time equals day exactly among pos..count-1, or -1.
+// The bar whose time equals day exactly among pos..count-1, or -1: the
+// first bar at or after day, when it is day itself. The host's day bars
+// ascend one a day, so that is the one bar of that time.
 int find_bar(const QuoteBar* data, int pos, int count, int32_t day) {
-  int lo = pos, hi = count - 1;
-  if (lo > hi) return -1;
-  int mid = lo + (hi - lo) / 2;
-  if (data[lo].time == day) return lo;
-  if (data[hi].time == day) return hi;
-  if (data[mid].time == day) return mid;
-  while (mid > lo + 1 && mid + 1 < hi) {
-    if (data[mid].time < day)
-      lo = mid;
-    else
-      hi = mid;
-    mid = lo + (hi - lo) / 2;
-    if (data[mid].time == day) return mid;
-  }
-  for (; lo <= hi; ++lo)
-    if (data[lo].time == day) return lo;
-  return -1;
+  const int i = find_bar_by_time(data, count, day, pos, count - 1);
+  return i >= 0 && data[i].time == day ? i : -1;
 }
 
 // place_by_date over the records recs[0..r-1]. in_order: their days never

@@ -47,14 +47,22 @@ static_assert(offsetof(QuoteBar, close) == 16, "QuoteBar.close at 16");
 static_assert(offsetof(QuoteBar, aux_a) == 28, "QuoteBar.aux_a at 28");
 static_assert(offsetof(QuoteBar, aux_b) == 30, "QuoteBar.aux_b at 30");
 
+// The host's layout, with its 4-byte pointers: only a 32-bit build has it
+// (a 64-bit build of the tests lays the same fields out with 8-byte ones).
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(tagCALCINFO) == 64, "tagCALCINFO is 64 bytes");
+static_assert(offsetof(tagCALCINFO, size) == 0, "size at 0");
+static_assert(offsetof(tagCALCINFO, version) == 4, "version at 4");
+static_assert(offsetof(tagCALCINFO, serial) == 8, "serial at 8");
 static_assert(offsetof(tagCALCINFO, label) == 12, "label at 12");
+static_assert(offsetof(tagCALCINFO, is_index) == 16, "is_index at 16");
 static_assert(offsetof(tagCALCINFO, count) == 20, "count at 20");
 static_assert(offsetof(tagCALCINFO, data) == 24, "data at 24");
 static_assert(offsetof(tagCALCINFO, data_ex) == 28, "data_ex at 28");
 static_assert(offsetof(tagCALCINFO, param1_start) == 32, "param1_start at 32");
 static_assert(offsetof(tagCALCINFO, param1) == 36, "param1 at 36");
+static_assert(offsetof(tagCALCINFO, param2) == 40, "param2 at 40");
+static_assert(offsetof(tagCALCINFO, param3) == 44, "param3 at 44");
 static_assert(offsetof(tagCALCINFO, param4) == 48, "param4 at 48");
 static_assert(offsetof(tagCALCINFO, result) == 52, "result at 52");
 static_assert(offsetof(tagCALCINFO, data_type) == 56, "data_type at 56");

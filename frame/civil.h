@@ -22,6 +22,23 @@ inline int64_t days_from_civil(int64_t year, int month, int day) {
   return era * 146097 + doe - 719468;
 }
 
+// The days of a month (1..12) of a year.
+inline int days_in_month(int64_t year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// The one check of calendar fields as they are, without carrying: true when
+// they name a day of the calendar (2024-02-30 is none), and a clock time of
+// a day, 00:00:00 to 23:59:59 (24:00 and 09:60 are none).
+inline bool is_civil_date(int64_t year, int month, int day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
+}
+inline bool is_clock_time(int hour, int minute, int second) {
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
 // The calendar date of a day number.
 inline CivilDate civil_from_days(int64_t days) {
   int64_t z = days + 719468;

@@ -158,14 +158,22 @@ class Env {
   virtual RenameResult Rename(const char* from, const char* to) = 0;
   virtual bool Remove(const char* path) = 0;
 
+  // The canonical full path of the file at path, one name for every
+  // spelling of one file: the full path with its folder in the long form
+  // the system resolves (whatever the short 8.3 names, the substituted
+  // drive or the links it was reached by; the folder as spelled when the
+  // system cannot resolve it), in one case of its letters (upper case
+  // where the file system compares names without case; GBK characters
+  // whole). The file's lock goes by it, and so does the drop of a file's
+  // kept copies. False when no full path can be made of path.
+  virtual bool CanonicalPath(const char* path, std::string* out) = 0;
+
   // The exclusive lock of the file at path, shared by every thread and
   // every process of the user's session that asks for the same file: the
-  // lock is named by the file's canonical full path (its folder in the long
-  // form the system resolves, whatever the case of its letters, the short
-  // 8.3 names or the substituted drive it was reached by; the path as
-  // spelled when the system cannot resolve it). It never stops anybody from
+  // lock is named by the file's CanonicalPath. It never stops anybody from
   // opening the file itself. Waits at most wait_ms; null when the lock was
-  // not had by then. A lock whose holder died is taken over.
+  // not had by then (or no canonical path can be made). A lock whose holder
+  // died is taken over.
   virtual std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) = 0;
 
   // Seconds since 1970, and their local calendar form (false when t cannot
@@ -224,6 +232,9 @@ class EnvWrapper : public Env {
   }
   RenameResult Rename(const char* from, const char* to) override { return target_->Rename(from, to); }
   bool Remove(const char* path) override { return target_->Remove(path); }
+  bool CanonicalPath(const char* path, std::string* out) override {
+    return target_->CanonicalPath(path, out);
+  }
   std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
     return target_->LockFile(path, wait_ms);
   }

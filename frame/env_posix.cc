@@ -6,9 +6,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -16,6 +16,7 @@
 
 #include "frame/env.h"
 #include "frame/lock_table.h"
+#include "frame/text.h"
 
 namespace vx {
 namespace {
@@ -77,14 +78,6 @@ LockSlot g_lock_slots[kLockSlots];
 bool thread_runs(uint32_t pid, uint32_t tid) {
   std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid);
   return access(task.c_str(), F_OK) == 0;
-}
-
-// Case-blind comparison of the ASCII letters of two texts of n bytes.
-bool same_letters(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 class PosixWaiter : public LockWaiter {
@@ -178,9 +171,34 @@ class PosixEnv : public Env {
   }
   bool Remove(const char* path) override { return std::remove(path) == 0; }
 
+  // The full path (from the current folder when path is relative) with its
+  // folder resolved by the system (links followed), else as spelled, and
+  // case folded: two names that differ in the case of their letters take
+  // one lock here too, as they do on Windows.
+  bool CanonicalPath(const char* path, std::string* out) override {
+    if (!path || !path[0]) return false;
+    std::string full = path;
+    if (full[0] != '/') {
+      char cwd[4096];
+      if (!getcwd(cwd, sizeof cwd)) return false;
+      full = std::string(cwd) + "/" + full;
+    }
+    const size_t cut = full.find_last_of('/');
+    char* resolved = realpath(full.substr(0, cut == 0 ? 1 : cut).c_str(), nullptr);
+    if (resolved) {
+      const std::string folder = resolved;
+      std::free(resolved);
+      full = folder + (folder.back() == '/' ? "" : "/") + full.substr(cut + 1);
+    }
+    *out = fold_case(full);
+    return true;
+  }
+
   std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
+    std::string canonical;
+    if (!CanonicalPath(path, &canonical)) return nullptr;
     std::vector<uint16_t> name;
-    for (const char* p = path; *p; ++p) name.push_back(static_cast<unsigned char>(*p));
+    for (char c : canonical) name.push_back(static_cast<unsigned char>(c));
     LockSlot* slot = &g_lock_slots[lock_slot_index(name.data(), name.size())];
     const uint64_t me = static_cast<uint64_t>(getpid()) << 32 | ThreadId();
     PosixWaiter waiter;
@@ -224,11 +242,13 @@ class PosixEnv : public Env {
     names->clear();
     DIR* d = opendir(folder);
     if (!d) return false;
-    const size_t np = std::strlen(prefix), ns = std::strlen(suffix);
+    const std::string want_prefix = fold_case(prefix, std::strlen(prefix));
+    const std::string want_suffix = fold_case(suffix, std::strlen(suffix));
     while (struct dirent* e = readdir(d)) {
-      const size_t n = std::strlen(e->d_name);
-      if (n < np + ns || !same_letters(e->d_name, prefix, np) ||
-          !same_letters(e->d_name + n - ns, suffix, ns))
+      const std::string name = fold_case(e->d_name, std::strlen(e->d_name));
+      if (name.size() < want_prefix.size() + want_suffix.size() ||
+          name.compare(0, want_prefix.size(), want_prefix) != 0 ||
+          name.compare(name.size() - want_suffix.size(), want_suffix.size(), want_suffix) != 0)
         continue;
       struct stat st;
       std::string full = std::string(folder) + "/" + e->d_name;

@@ -171,23 +171,31 @@ bool resolve_folder(const std::wstring& spelled, std::wstring* out) {
   return true;
 }
 
-// The slot of a file's lock: its canonical full path (the folder resolved
-// as above, then the file's name), upper-cased as the file system compares
-// names, so every spelling of one file takes the same lock; the full path
-// as spelled when the folder cannot be resolved.
-bool lock_slot_of(const char* path, size_t* index) {
+// A file's canonical full path (Env::CanonicalPath), as the system's wide
+// text: the folder resolved as above, then the file's name, upper-cased as
+// the file system compares names; the full path as spelled when the folder
+// cannot be resolved.
+bool canonical_name(const char* path, std::wstring* name) {
   char full[MAX_PATH * 2];
   DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return false;
   wchar_t wide[MAX_PATH * 2];
   int w = MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(n), wide, MAX_PATH * 2);
   if (w <= 0) return false;
-  std::wstring name(wide, static_cast<size_t>(w));
-  size_t cut = name.find_last_of(L'\\');
+  name->assign(wide, static_cast<size_t>(w));
+  size_t cut = name->find_last_of(L'\\');
   std::wstring folder;
-  if (cut != std::wstring::npos && resolve_folder(name.substr(0, cut + 1), &folder))
-    name = folder + name.substr(cut + 1);
-  CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+  if (cut != std::wstring::npos && resolve_folder(name->substr(0, cut + 1), &folder))
+    *name = folder + name->substr(cut + 1);
+  CharUpperBuffW(&(*name)[0], static_cast<DWORD>(name->size()));
+  return true;
+}
+
+// The slot of a file's lock: by its canonical name, so every spelling of one
+// file takes the same lock.
+bool lock_slot_of(const char* path, size_t* index) {
+  std::wstring name;
+  if (!canonical_name(path, &name)) return false;
   *index = lock_slot_index(reinterpret_cast<const uint16_t*>(name.data()), name.size());
   return true;
 }
@@ -285,6 +293,16 @@ class WindowsEnv : public Env {
     return RenameResult::kFailed;
   }
   bool Remove(const char* path) override { return DeleteFileA(path) != 0; }
+
+  bool CanonicalPath(const char* path, std::string* out) override {
+    std::wstring name;
+    if (!canonical_name(path, &name)) return false;
+    const int w = static_cast<int>(name.size());
+    const int n = WideCharToMultiByte(CP_ACP, 0, name.data(), w, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return false;
+    out->assign(static_cast<size_t>(n), '\0');
+    return WideCharToMultiByte(CP_ACP, 0, name.data(), w, &(*out)[0], n, nullptr, nullptr) == n;
+  }
 
   std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override {
     LockSlot* slots = shared_lock_slots();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frame/civil.h"
 
@@ -40,8 +41,14 @@ inline int64_t bar_time_of_moment(int64_t moment) { return moment + kBeijingUtcO
 inline int64_t moment_of_bar_time(int64_t bar_time) { return bar_time - kBeijingUtcOffset; }
 
 // The stamp of the day bar of a bar time's date: 00:00 of that exchange
-// date (rounding down, also before 1970).
+// date (rounding down, also before 1970; the custom data files' day_of
+// truncates instead, for their own reason).
 inline int64_t bar_day(int64_t bar_time) { return day_number(bar_time) * 86400; }
+
+// A bar time as its own fields, "YYYY-MM-DD hh:mm:ss", or "YYYY-MM-DD"
+// without with_clock: the one form of a time in the log and in the file
+// inspector.
+std::string bar_time_text(int64_t bar_time, bool with_clock = true);
 
 // The exchange's clock now, as a bar time: the system's UTC clock (Env)
 // plus eight hours, whatever zone the machine is set to.

@@ -59,13 +59,7 @@ std::string csv_row(const std::vector<std::string>& fields) {
   return out + "\n";
 }
 
-std::string civil_text(int64_t t, bool with_clock) {
-  CivilTime c = civil_time(t);
-  if (with_clock)
-    return dump_fmt("%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(c.year), c.month, c.day,
-                    c.hour, c.minute, c.second);
-  return dump_fmt("%04d-%02d-%02d", static_cast<int>(c.year), c.month, c.day);
-}
+std::string civil_text(int64_t t, bool with_clock) { return bar_time_text(t, with_clock); }
 
 std::string beijing_text(int32_t t) { return civil_text(bar_time_of_moment(t), true); }
 

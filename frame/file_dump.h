@@ -38,7 +38,8 @@ std::string csv_row(const std::vector<std::string>& fields);
 
 // "YYYY-MM-DD", or "YYYY-MM-DD HH:MM:SS" with the clock, of a time in
 // seconds since 1970 taken as it is (no time zone): the host's bar times
-// are wall-clock fields counted as seconds.
+// are wall-clock fields counted as seconds. It is bar_time_text
+// (frame/exchange_time.h), the form the log writes too.
 std::string civil_text(int64_t t, bool with_clock);
 // A true UTC time (alert and account entries) as Beijing time.
 std::string beijing_text(int32_t t);

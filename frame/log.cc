@@ -56,11 +56,7 @@ void log_text3(const char* first, const char* second, const char* third) {
 }
 
 void log_text_time(const char* text, int64_t bar_time) {
-  const CivilTime c = bar_time_fields(bar_time);
-  char when[64];
-  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(c.year),
-                c.month, c.day, c.hour, c.minute, c.second);
-  append(head(" ->") + text + when);
+  append(head(" ->") + text + bar_time_text(bar_time));
 }
 
 }  // namespace vx

@@ -18,24 +18,12 @@ bool is_reader_blank(unsigned char c) {
 }
 
 // The form in which names are compared: without the blanks around them,
-// ASCII letters in lower case. The second byte of a GBK character is never
-// taken for a letter.
+// case folded (fold_case).
 std::string lookup_form(const char* s) {
   size_t b = 0, e = std::strlen(s);
   while (b < e && is_reader_blank(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && is_reader_blank(static_cast<unsigned char>(s[e - 1]))) --e;
-  std::string out;
-  out.reserve(e - b);
-  for (size_t i = b; i < e; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (is_gbk_lead(c) && i + 1 < e) {
-      out += s[i];
-      out += s[++i];
-    } else {
-      out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : s[i];
-    }
-  }
-  return out;
+  return fold_case(s + b, e - b);
 }
 
 // Calls fn for each name of a list of zero-terminated names.

@@ -1,10 +1,12 @@
 #include "frame/snapshot.h"
 
+#include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
 
 #include "frame/file.h"
+#include "frame/text.h"
 
 namespace vx {
 namespace {
@@ -20,12 +22,13 @@ bool settled_at(int64_t when, const Env::FileInfo& info) {
   return when * kTicksPerSecond - info.write_time >= kRacyTicks;
 }
 
-// A path as the drop compares it: ASCII letters in upper case.
-std::string fold(const char* path) {
-  std::string s(path);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
+// The name a drop goes by: the file's canonical path, the one its lock goes
+// by, so every spelling of one file drops its copies; the path case folded
+// when no canonical path can be made of it.
+std::string drop_name(const char* path) {
+  std::string name;
+  if (Env::Default()->CanonicalPath(path, &name)) return name;
+  return fold_case(path, std::strlen(path));
 }
 
 }  // namespace
@@ -84,9 +87,9 @@ class SnapshotTable {
   // When the bound is reached, only copies unused since key was last turned
   // away make room for it; with none to spare (a key never turned away
   // included) it is turned away and serves its call only.
-  void keep(const std::string& key, const std::string& folded_path,
+  void keep(const std::string& key, const std::string& name,
             std::shared_ptr<const FileSnapshot> snap, uint64_t since) {
-    const size_t size = memory_of(*snap) + slot_bytes(key, folded_path);
+    const size_t size = memory_of(*snap) + slot_bytes(key, name);
     std::lock_guard<std::mutex> lock(mu_);
     if (drops_.load() != since || size > kSnapshotMemoryCap) return;
     erase(key);
@@ -100,16 +103,23 @@ class SnapshotTable {
     }
     if (g != ghosts_.end()) forget(g);
     order_.push_back(key);
-    slots_[key] = {std::move(snap), folded_path, std::prev(order_.end()), size, uses_};
+    slots_[key] = {std::move(snap), name, std::prev(order_.end()), size, uses_};
     memory_ += size;
   }
 
-  void drop(const std::string& folded_path) {
+  // Loads under way are kept from holding what they read at once; the
+  // file's name is made only when copies are held.
+  void drop(const char* path) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      ++drops_;
+      if (slots_.empty()) return;
+    }
+    const std::string name = drop_name(path);
     std::lock_guard<std::mutex> lock(mu_);
-    ++drops_;
     for (auto it = slots_.begin(); it != slots_.end();) {
       auto next = std::next(it);
-      if (it->second.folded_path == folded_path) erase(it->first);
+      if (it->second.drop_name == name) erase(it->first);
       it = next;
     }
   }
@@ -144,7 +154,7 @@ class SnapshotTable {
  private:
   struct Slot {
     std::shared_ptr<const FileSnapshot> snap;
-    std::string folded_path;
+    std::string drop_name;  // drop_name() of the path
     std::list<std::string>::iterator use;  // place in order_
     size_t size;
     uint64_t last_use;  // uses_ at its last use
@@ -157,9 +167,9 @@ class SnapshotTable {
   };
 
   // What a copy's place in the table takes beyond the copy: its key and
-  // path, the nodes and the stamp.
-  static size_t slot_bytes(const std::string& key, const std::string& folded_path) {
-    return 2 * key.size() + folded_path.size() + 256;
+  // name, the nodes and the stamp.
+  static size_t slot_bytes(const std::string& key, const std::string& name) {
+    return 2 * key.size() + name.size() + 256;
   }
 
   // Whether size fits once the copies unused since `since` are dropped
@@ -246,7 +256,7 @@ std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, 
     }
     std::shared_ptr<FileSnapshot> fresh = reader.parse(bytes);
     SnapshotTable::finish(fresh.get(), std::move(bytes), p, now, taken);
-    table.keep(key, fold(path), fresh, since);
+    table.keep(key, drop_name(path), fresh, since);
     return fresh;
   }
   return nullptr;
@@ -267,7 +277,7 @@ bool read_file_for_snapshot(const char* path, const char* mode, std::string* byt
 }
 
 void drop_file_snapshots(const char* path) {
-  if (path) SnapshotTable::get().drop(fold(path));
+  if (path) SnapshotTable::get().drop(path);
 }
 
 void drop_all_file_snapshots() { SnapshotTable::get().drop_all(); }

@@ -139,8 +139,9 @@ std::shared_ptr<const T> file_snapshot_as(const SnapshotReader& reader, const ch
   return std::static_pointer_cast<const T>(file_snapshot(reader, path, seen));
 }
 
-// Drops every snapshot of path (whatever the case of its ASCII letters) in
-// this process, and keeps a load under way from holding what it read.
+// Drops every snapshot of the file at path in this process, by whatever
+// spelling it was read (the file's Env::CanonicalPath, the name its lock
+// goes by), and keeps a load under way from holding what it read.
 void drop_file_snapshots(const char* path);
 
 // Drops every snapshot (tests that put another environment in place).

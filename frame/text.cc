@@ -55,6 +55,36 @@ TextBuf& TextBuf::add_int(long long v) {
   return add(num, static_cast<size_t>(n));
 }
 
+namespace {
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string fold_case(const char* s, size_t n) {
+  std::string out(s, n);
+  for (size_t i = 0; i < n; ++i) {
+    if (is_gbk_lead(static_cast<unsigned char>(s[i])) && i + 1 < n)
+      ++i;  // the trail byte stays as it is
+    else
+      out[i] = lower_ascii(s[i]);
+  }
+  return out;
+}
+
+bool same_folded(const char* a, size_t na, const char* b, size_t nb) {
+  if (na != nb) return false;
+  for (size_t i = 0; i < na; ++i) {
+    if (is_gbk_lead(static_cast<unsigned char>(a[i])) && i + 1 < na) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (lower_ascii(a[i]) != lower_ascii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 long last_char_index(const char* s, char ch) {
   long found = -1;
   for (long i = 0; s[i];) {

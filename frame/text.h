@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vx {
 
@@ -43,6 +44,20 @@ class TextBuf {
   size_t len_ = 0;
   bool ok_;
 };
+
+// The form in which names are compared without regard to case: ASCII
+// letters in lower case, every GBK double-byte character kept whole (its
+// trail byte is never taken for a letter, so 丄 81 41 and 乤 81 61 stay two
+// characters), every other byte as it is.
+std::string fold_case(const char* s, size_t n);
+inline std::string fold_case(const std::string& s) { return fold_case(s.data(), s.size()); }
+
+// True when a and b are the same text but for the case of ASCII letters,
+// as fold_case compares them.
+bool same_folded(const char* a, size_t na, const char* b, size_t nb);
+inline bool same_folded(const std::string& a, const std::string& b) {
+  return same_folded(a.data(), a.size(), b.data(), b.size());
+}
 
 // Byte offset of the last occurrence of byte ch in s that is not the second
 // byte of a double-byte character, or -1.

@@ -7,7 +7,7 @@
 namespace th {
 
 int64_t utc(int year, int month, int day, int hour, int minute, int second) {
-  return vx::days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  return vx::civil_seconds(year, month, day, hour, minute, second);
 }
 
 std::vector<QuoteBar> spaced_bars(int64_t first, int step, const std::vector<float>& closes) {

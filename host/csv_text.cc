@@ -8,6 +8,7 @@
 #include <map>
 
 #include "frame/civil.h"
+#include "frame/text.h"
 #include "host/messages.h"
 
 namespace th {
@@ -269,16 +270,7 @@ void split_code_form(const std::string& text, std::string* prefix, std::string* 
   *bare = text;
 }
 
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool same_name(const std::string& a, const std::string& b) { return vx::same_folded(a, b); }
 
 int find_column(const std::vector<std::string>& header, const std::vector<const char*>& names) {
   for (size_t i = 0; i < header.size(); ++i)
@@ -304,13 +296,6 @@ bool digits(const std::string& s, size_t* i, int min_digits, int max_digits, int
   return true;
 }
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(int y, int m) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : kDays[m - 1];
-}
-
 // HH:MM, HH:MM:SS or HHMM from s[*i] to the end of s.
 DateStatus clock_from(const std::string& s, size_t i, int64_t* seconds) {
   int h, mi, sec = 0;
@@ -328,7 +313,7 @@ DateStatus clock_from(const std::string& s, size_t i, int64_t* seconds) {
     if (!digits(s, &i, 2, 2, &sec)) return DateStatus::kUnreadable;
   }
   if (i != s.size()) return DateStatus::kUnreadable;
-  if (h > 23 || mi > 59 || sec > 59) return DateStatus::kImpossible;
+  if (!vx::is_clock_time(h, mi, sec)) return DateStatus::kImpossible;
   *seconds = h * 3600 + mi * 60 + sec;
   return DateStatus::kOk;
 }
@@ -363,7 +348,7 @@ DateStatus parse_date_time(const std::string& text, int64_t* seconds, bool* has_
     if (st != DateStatus::kOk) return st;
     *has_clock = true;
   }
-  if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return DateStatus::kImpossible;
+  if (!vx::is_civil_date(y, m, d)) return DateStatus::kImpossible;
   int64_t t = vx::days_from_civil(y, m, d) * 86400 + clock;
   if (t < INT32_MIN || t > INT32_MAX) return DateStatus::kOutOfRange;
   *seconds = t;

@@ -79,7 +79,8 @@ void resolve_index_column(TextTable* table, const char* date_name);
 // SH600519, sh600519, 600519.SH (any letter case), or 600519 alone.
 void split_code_form(const std::string& text, std::string* prefix, std::string* bare);
 
-// ASCII letters compared without case; every other byte exactly.
+// ASCII letters compared without case, GBK characters and every other byte
+// exactly (vx::same_folded).
 bool same_name(const std::string& a, const std::string& b);
 
 // The index of the first header field that is one of names (compared as

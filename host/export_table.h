@@ -1,8 +1,10 @@
 // The exports of VORNEX.dll and QUMAT.dll as the host calls them: their
 // plain names, the decorated names the host resolves, the argument forms a
-// formula writes and the bar periods they need. Plain code.
+// formula writes and the bar periods they need; and the reader of a built
+// DLL's export and import tables. Plain code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,5 +33,37 @@ std::string decorated_name(const std::string& plain);
 // name in other letter case first, then the fewest edits, at most a third
 // of the name's length and at least 2), or "" when none is near.
 std::string nearest_export(const std::string& misspelt);
+
+}  // namespace th
+
+namespace th {
+
+// What the headers of a Windows DLL hold: read from the file's bytes, every
+// offset checked against the file, so a damaged or foreign file is refused
+// with a message (never read past its end, never looped on).
+enum class PeKind { kPe32, kPe32Plus };  // 32-bit (i386) or 64-bit (x86-64) images
+
+struct PeExport {
+  std::string name;
+  uint32_t ordinal = 0;  // with the export directory's base added
+  uint32_t rva = 0;      // the function's address, relative to the image base
+};
+
+struct PeImage {
+  PeKind kind = PeKind::kPe32;
+  uint16_t machine = 0;   // 0x14c for i386, 0x8664 for x86-64
+  uint64_t image_base = 0;
+  uint64_t export_directory_at = 0;  // its offset in the file, 0 when there is none
+  std::vector<PeExport> exports;  // in the order of the name table
+  uint32_t unnamed_exports = 0;   // exports reachable by ordinal only
+  std::vector<std::string> imports;  // the imported DLLs' names, as written
+};
+
+const char* pe_kind_name(PeKind kind);  // "PE32" or "PE32+"
+
+// Reads the image in `bytes` into `out`, which must be of the kind `want`.
+// Returns "" when it could, else why not (a PE32+ file asked for as PE32,
+// a header or table that lies outside the file, an unterminated name).
+std::string read_pe(const std::string& bytes, PeKind want, PeImage* out);
 
 }  // namespace th

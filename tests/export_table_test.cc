@@ -1,18 +1,24 @@
 // The export directory of the built DLLs, read from the files: every name
 // is one of the host's symbols, spelled exactly; every export built is
-// there; nothing else is exported; only system DLLs are imported.
+// there; nothing else is exported; only system DLLs are imported. The same
+// of the shipped 32-bit DLLs when VX_SHIPPED_DIR names their folder (a
+// 64-bit build of the tests reads them without loading them). A damaged
+// header, or a file of the other width, is refused with a message.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/testing/test_folder.h"
+#include "host/export_table.h"
 #include "host/plugin.h"
+#include "host/testing/test_folder.h"
 
 namespace {
 
@@ -36,11 +42,9 @@ const std::set<std::string> kVornexTable = {
     "_systime@4",
 };
 
-struct PeInfo {
-  std::vector<std::string> exports;
-  std::vector<uint16_t> ordinals;  // biased ordinals, same order as exports
-  std::vector<std::string> imports;
-};
+// The width of the DLLs built beside this test.
+constexpr th::PeKind kBuilt = sizeof(void*) == 8 ? th::PeKind::kPe32Plus : th::PeKind::kPe32;
+constexpr th::PeKind kOther = sizeof(void*) == 8 ? th::PeKind::kPe32 : th::PeKind::kPe32Plus;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,54 +53,22 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-template <class T>
-T at(const std::string& f, size_t off) {
-  T v{};
-  if (off + sizeof v <= f.size()) std::memcpy(&v, f.data() + off, sizeof v);
-  return v;
+// The image of the file at path, read as `kind`; a refusal fails the test.
+th::PeImage image(const std::string& path, th::PeKind kind) {
+  th::PeImage pe;
+  std::string bytes = slurp(path);
+  EXPECT_FALSE(bytes.empty()) << "cannot read " << path;
+  std::string why = th::read_pe(bytes, kind, &pe);
+  EXPECT_EQ(why, "") << path << " as " << th::pe_kind_name(kind);
+  return pe;
 }
 
-PeInfo read_pe(const std::string& path) {
-  PeInfo info;
-  std::string f = slurp(path);
-  if (f.size() < 0x40) return info;
-  uint32_t pe = at<uint32_t>(f, 0x3C);
-  uint16_t nsec = at<uint16_t>(f, pe + 6);
-  uint16_t opt_size = at<uint16_t>(f, pe + 20);
-  size_t opt = pe + 24;
-  uint32_t exp_rva = at<uint32_t>(f, opt + 96);
-  uint32_t imp_rva = at<uint32_t>(f, opt + 104);
-  size_t sec = opt + opt_size;
-  auto to_off = [&](uint32_t rva) -> size_t {
-    for (int i = 0; i < nsec; ++i) {
-      size_t s = sec + i * 40;
-      uint32_t va = at<uint32_t>(f, s + 12), vsize = at<uint32_t>(f, s + 8);
-      uint32_t raw = at<uint32_t>(f, s + 20);
-      if (rva >= va && rva < va + vsize) return raw + (rva - va);
-    }
-    return 0;
-  };
-  auto cstr = [&](size_t off) { return std::string(f.c_str() + off); };
-  if (exp_rva) {
-    size_t e = to_off(exp_rva);
-    uint32_t base = at<uint32_t>(f, e + 16);
-    uint32_t n_names = at<uint32_t>(f, e + 24);
-    size_t names = to_off(at<uint32_t>(f, e + 32));
-    size_t ords = to_off(at<uint32_t>(f, e + 36));
-    for (uint32_t i = 0; i < n_names; ++i) {
-      info.exports.push_back(cstr(to_off(at<uint32_t>(f, names + 4 * i))));
-      info.ordinals.push_back(static_cast<uint16_t>(at<uint16_t>(f, ords + 2 * i) + base));
-    }
-    EXPECT_EQ(at<uint32_t>(f, e + 20), n_names) << "exports without names in " << path;
-  }
-  if (imp_rva) {
-    for (size_t d = to_off(imp_rva);; d += 20) {
-      uint32_t name = at<uint32_t>(f, d + 12);
-      if (!name) break;
-      info.imports.push_back(cstr(to_off(name)));
-    }
-  }
-  return info;
+std::set<std::string> names_of(const th::PeImage& pe) {
+  std::set<std::string> names;
+  for (const auto& e : pe.exports) names.insert(e.name);
+  EXPECT_EQ(names.size(), pe.exports.size()) << "a name is exported twice";
+  EXPECT_EQ(pe.unnamed_exports, 0u) << "exports without names";
+  return names;
 }
 
 bool system_dll(std::string name) {
@@ -108,16 +80,32 @@ bool system_dll(std::string name) {
   return kSystem.count(name) || name.rfind("api-ms-win-", 0) == 0;
 }
 
+void expect_vornex_names(const th::PeImage& vornex, const std::string& where) {
+  std::set<std::string> names = names_of(vornex);
+  for (const auto& n : names) EXPECT_TRUE(kVornexTable.count(n)) << where << ": not a host symbol: " << n;
+  EXPECT_EQ(names, kVornexTable) << where << ": the build exports every symbol of the table";
+}
+
+void expect_system_imports(const th::PeImage& pe, const std::string& where) {
+  for (const auto& n : pe.imports) EXPECT_TRUE(system_dll(n)) << where << " imports " << n;
+}
+
+void expect_qumat_table(const th::PeImage& qumat, const std::string& where) {
+  ASSERT_EQ(qumat.exports.size(), 1u) << where;
+  EXPECT_EQ(qumat.exports[0].name, "_SORTING@4") << where;
+  EXPECT_EQ(qumat.exports[0].ordinal, 1u) << where;
+  EXPECT_EQ(qumat.unnamed_exports, 0u) << where;
+  expect_system_imports(qumat, where);
+}
+
 TEST(ExportTable, VornexNamesAreExactlyTheHostsSymbols) {
-  PeInfo pe = read_pe(th::vornex_path());
+  th::PeImage pe = image(th::vornex_path(), kBuilt);
   ASSERT_FALSE(pe.exports.empty());
-  std::set<std::string> names(pe.exports.begin(), pe.exports.end());
-  EXPECT_EQ(names.size(), pe.exports.size()) << "a name is exported twice";
-  for (const auto& n : pe.exports) EXPECT_TRUE(kVornexTable.count(n)) << "not a host symbol: " << n;
+  EXPECT_EQ(pe.machine, kBuilt == th::PeKind::kPe32 ? 0x14c : 0x8664);
+  expect_vornex_names(pe, "VORNEX.dll");
   std::set<std::string> built = th::built_vornex_exports();
   ASSERT_FALSE(built.empty());
-  EXPECT_EQ(names, built);
-  EXPECT_EQ(names, kVornexTable) << "the build exports every symbol of the table";
+  EXPECT_EQ(names_of(pe), built) << "the exports VORNEX.def lists";
   // The exports the host resolves are all callable.
   th::Plugin dll(th::vornex_path());
   ASSERT_TRUE(dll.loaded());
@@ -125,17 +113,97 @@ TEST(ExportTable, VornexNamesAreExactlyTheHostsSymbols) {
 }
 
 TEST(ExportTable, VornexImportsOnlySystemDlls) {
-  PeInfo pe = read_pe(th::vornex_path());
+  th::PeImage pe = image(th::vornex_path(), kBuilt);
   ASSERT_FALSE(pe.imports.empty());
-  for (const auto& n : pe.imports) EXPECT_TRUE(system_dll(n)) << n;
+  expect_system_imports(pe, "VORNEX.dll");
 }
 
 TEST(ExportTable, QumatExportsSortingAtOrdinalOne) {
-  PeInfo pe = read_pe(th::qumat_path());
-  ASSERT_EQ(pe.exports.size(), 1u);
-  EXPECT_EQ(pe.exports[0], "_SORTING@4");
-  EXPECT_EQ(pe.ordinals[0], 1);
-  for (const auto& n : pe.imports) EXPECT_TRUE(system_dll(n)) << n;
+  expect_qumat_table(image(th::qumat_path(), kBuilt), "QUMAT.dll");
+}
+
+// The files users get are 32-bit whatever build runs the tests.
+TEST(ExportTable, ShippedDllsAre32BitWithTheHostsSymbols) {
+  const char* dir = std::getenv("VX_SHIPPED_DIR");
+  if (!dir || !*dir) GTEST_SKIP() << "no folder of shipped DLLs named (VX_SHIPPED_DIR)";
+  std::string folder = dir;
+  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+  th::PeImage vornex = image(folder + "VORNEX.dll", th::PeKind::kPe32);
+  th::PeImage qumat = image(folder + "QUMAT.dll", th::PeKind::kPe32);
+  EXPECT_EQ(vornex.machine, 0x14c);
+  EXPECT_EQ(qumat.machine, 0x14c);
+  expect_vornex_names(vornex, folder + "VORNEX.dll");
+  EXPECT_FALSE(vornex.imports.empty());
+  expect_system_imports(vornex, folder + "VORNEX.dll");
+  expect_qumat_table(qumat, folder + "QUMAT.dll");
+  th::PeImage wide;
+  EXPECT_EQ(th::read_pe(slurp(folder + "VORNEX.dll"), th::PeKind::kPe32Plus, &wide),
+            "a PE32 file (32-bit), not PE32+");
+}
+
+void put32(std::string& b, size_t off, uint32_t v) { std::memcpy(&b[off], &v, 4); }
+void put16(std::string& b, size_t off, uint16_t v) { std::memcpy(&b[off], &v, 2); }
+uint32_t get32(const std::string& b, size_t off) {
+  uint32_t v;
+  std::memcpy(&v, &b[off], 4);
+  return v;
+}
+
+TEST(ExportTable, OtherWidthsAndDamagedHeadersAreRefused) {
+  const std::string good = slurp(th::vornex_path());
+  th::PeImage pe;
+  ASSERT_EQ(th::read_pe(good, kBuilt, &pe), "");
+  const size_t edir = pe.export_directory_at;
+  ASSERT_NE(edir, 0u);
+  EXPECT_EQ(th::read_pe(good, kOther, &pe), kBuilt == th::PeKind::kPe32
+                                                ? "a PE32 file (32-bit), not PE32+"
+                                                : "a PE32+ file (64-bit), not PE32");
+  EXPECT_TRUE(pe.exports.empty()) << "a refused file leaves nothing read";
+
+  const size_t peh = get32(good, 0x3C);
+  const size_t opt = peh + 24;
+  const size_t dirs = opt + (kBuilt == th::PeKind::kPe32 ? 96 : 112);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    const char* message;  // the refusal begins so
+  };
+  const Case cases[] = {
+      {"an empty file", [](std::string& b) { b.clear(); }, "not a DOS/PE file"},
+      {"cut inside the DOS header", [](std::string& b) { b.resize(0x30); }, "the DOS header is cut short"},
+      {"the PE header placed past the end", [](std::string& b) { put32(b, 0x3C, 0xFFFFFFF0u); },
+       "no PE signature at 0xfffffff0"},
+      {"cut after the file header", [&](std::string& b) { b.resize(opt); }, "the optional header is cut short"},
+      {"an unknown optional header", [&](std::string& b) { put16(b, opt, 0x107); },
+       "unknown optional header magic 0x107"},
+      {"the other width's magic on this width's header",
+       [&](std::string& b) { put16(b, opt, kBuilt == th::PeKind::kPe32 ? 0x20b : 0x10b); }, "a PE32"},
+      {"the machine of the other width", [&](std::string& b) { put16(b, peh + 4, 0x1c0); }, "machine 0x1c0"},
+      {"a tiny optional header", [&](std::string& b) { put16(b, peh + 20, 8); }, "the optional header is cut short"},
+      {"65535 sections", [&](std::string& b) { put16(b, peh + 6, 0xFFFF); },
+       "the section table lies past the end of the file"},
+      {"the export directory far away", [&](std::string& b) { put32(b, dirs, 0x7FFFFFF0u); },
+       "the export directory at 0x7ffffff0 lies outside the file"},
+      {"two billion export names", [&](std::string& b) { put32(b, edir + 24, 0x7FFFFFFFu); }, "more export names"},
+      {"two billion exports", [&](std::string& b) { put32(b, edir + 20, 0x7FFFFFFFu); },
+       "the export address table lies outside the file"},
+      {"a name pointer far away",
+       [&](std::string& b) {
+         uint32_t names_rva = get32(b, edir + 32);
+         put32(b, edir + 32, names_rva + 0x40000000u);
+       },
+       "the export name tables lie outside the file"},
+      {"the import directory far away", [&](std::string& b) { put32(b, dirs + 8, 0x7FFFFFF0u); },
+       "the import directory runs outside the file"},
+      {"cut inside the export tables", [&](std::string& b) { b.resize(edir + 48); }, ""},  // any message
+  };
+  for (const Case& c : cases) {
+    std::string bytes = good;
+    c.damage(bytes);
+    std::string why = th::read_pe(bytes, kBuilt, &pe);
+    EXPECT_NE(why, "") << c.what;
+    EXPECT_EQ(why.rfind(c.message, 0), 0u) << c.what << ": " << why;
+  }
 }
 
 }  // namespace

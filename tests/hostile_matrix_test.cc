@@ -3,7 +3,10 @@
 // indexes before and past the arrays, NaN and infinities everywhere, windows
 // and look-backs of 0, negative and 10^9, odd labels and period codes. Any
 // read or write outside the host's arrays faults at once; the fault handler
-// names the case and ends the program with a failure.
+// names the case and ends the program with a failure. On a 32-bit build,
+// the stack pointer around calls of every export shows that each pops its
+// arguments as stdcall (a 64-bit build has one convention and skips that,
+// saying so; tools/check-shipped checks the shipped 32-bit DLLs for it).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,50 @@
 #include "host/testing/guarded.h"
 #include "host/testing/test_folder.h"
 #include "host/plugin.h"
+
+#if defined(__i386__)
+// vx_call_counting_pops(fn, args, nargs, popped) calls fn with nargs 32-bit
+// arguments (args[0] first, pushed right to left, the stack 16-byte aligned
+// at the call) and stores in *popped how far the stack pointer moved over
+// the call: the argument bytes for a stdcall function, 0 for a cdecl one.
+// Returns what fn returned.
+extern "C" int vx_call_counting_pops(const void* fn, const uint32_t* args, int nargs, int* popped);
+asm(R"(
+  .text
+  .globl _vx_call_counting_pops
+_vx_call_counting_pops:
+  pushl %ebp
+  movl %esp, %ebp
+  pushl %ebx
+  pushl %esi
+  movl 12(%ebp), %esi
+  movl 16(%ebp), %ecx
+  leal 0(,%ecx,4), %eax
+  movl %esp, %edx
+  subl %eax, %edx
+  andl $-16, %edx
+  addl %eax, %edx
+  movl %edx, %esp
+1:
+  testl %ecx, %ecx
+  jz 2f
+  decl %ecx
+  pushl (%esi,%ecx,4)
+  jmp 1b
+2:
+  movl %esp, %ebx
+  call *8(%ebp)
+  movl %esp, %ecx
+  subl %ebx, %ecx
+  movl 20(%ebp), %edx
+  movl %ecx, (%edx)
+  leal -8(%ebp), %esp
+  popl %esi
+  popl %ebx
+  popl %ebp
+  ret
+)");
+#endif
 
 namespace {
 
@@ -311,6 +358,77 @@ TEST_F(HostileMatrix, EveryFormulaExportStaysInsideTheHostsArrays) {
   }
   std::printf("hostile matrix: %zu exports x %zu shapes x 2 guard sides = %ld calls\n", fns.size(),
               all.size(), calls);
+}
+
+// What only a 32-bit build has: the test is skipped on others, with its
+// name and the reason in one line.
+#define VX_ONLY_ON_32_BITS(what)                                                            \
+  if (sizeof(void*) != 4)                                                                 \
+  GTEST_SKIP() << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() \
+               << "." << ::testing::UnitTest::GetInstance()->current_test_info()->name()     \
+               << ": 32-bit only: " what
+
+// The host calls every export as stdcall: each pops its arguments (4 bytes,
+// 16 for savedata0) on every way out, refusals and work alike. A cdecl
+// export would leave them on the host's stack at each call.
+TEST_F(HostileMatrix, EveryExportPopsItsArguments) {
+  VX_ONLY_ON_32_BITS("the stdcall stack balance; checked statically on the shipped i686 DLLs (tools/check-shipped)");
+#if defined(__i386__)
+  th::Plugin vornex(th::vornex_path());
+  ASSERT_TRUE(vornex.loaded());
+  std::unique_ptr<th::Plugin> qumat;
+  std::vector<std::pair<std::string, void*>> fns;
+  for (const auto& name : th::built_vornex_exports())
+    if (name != "?savedata0@@YGHPADJ0M@Z") fns.emplace_back(name, vornex.symbol(name.c_str()));
+  if (th::exists("QUMAT.dll")) {
+    qumat = std::make_unique<th::Plugin>(th::qumat_path());
+    fns.emplace_back("_SORTING@4", qumat->symbol("_SORTING@4"));
+  }
+  ASSERT_GT(fns.size(), 1u);
+  // The shapes of the day and tick periods: refusals of each export and
+  // its work, with and without its arguments.
+  std::vector<Shape> some;
+  for (const Shape& s : shapes())
+    if (s.data_type == 8 || s.data_type == 2) some.push_back(s);
+  g_current.side = "after the end";
+  long calls = 0;
+  for (const auto& [name, fn] : fns) {
+    ASSERT_NE(fn, nullptr) << name;
+    g_current.export_name = name.c_str();
+    for (const Shape& s : some) {
+      g_current.shape = s.name;
+      GuardedCall call(s, GuardSide::kAfterEnd);
+      uint32_t arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(call.record()));
+      int popped = -1;
+      vx_call_counting_pops(fn, &arg, 1, &popped);
+      ++calls;
+      if (popped != 4) {
+        ADD_FAILURE() << name << " popped " << popped << " bytes, not 4, for '" << s.name << "'";
+        break;
+      }
+    }
+  }
+  void* save = vornex.symbol("?savedata0@@YGHPADJ0M@Z");
+  ASSERT_NE(save, nullptr);
+  g_current.export_name = "savedata0";
+  g_current.blocks.clear();
+  g_current.texts.clear();
+  const std::pair<const char*, const char*> texts[] = {{"VX", "600000"}, {"", ""}, {"..\\x", "600000"}};
+  for (auto [folder, code] : texts) {
+    for (float v : {1.5f, kNaN}) {
+      std::string f = folder, c = code;
+      uint32_t args[4] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&f[0])), 1704153600u,
+                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&c[0])), 0};
+      std::memcpy(&args[3], &v, 4);
+      int popped = -1;
+      int r = vx_call_counting_pops(save, args, 4, &popped);
+      ++calls;
+      EXPECT_TRUE(r == 0 || r == -1);
+      EXPECT_EQ(popped, 16) << "savedata0('" << folder << "', '" << code << "', " << v << ")";
+    }
+  }
+  std::printf("stack balance: %ld calls\n", calls);
+#endif
 }
 
 TEST(GuardPages, ArraysEndAndStartAtNoAccessPages) {

@@ -139,7 +139,8 @@ double deal_number(const char* text) {
 
 float deal_value(const DealFields& f, int mode) {
   if (mode == 0)
-    return static_cast<float>(deal_action_code(f.action) * 10000.0 + deal_number(f.number2));
+    return static_cast<float>(deal_action_code(f.action) * static_cast<double>(kDealActionScale) +
+                              deal_number(f.number2));
   return static_cast<float>(deal_number(f.number3));
 }
 
@@ -158,9 +159,7 @@ bool deal_time(const char* text, int64_t* bar_time) {
   }
   // The calendar is checked here rather than carried, which would turn
   // 2024-02-30 into March and 24:00 into the next day.
-  if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return false;
-  const CivilDate back = civil_from_days(days_from_civil(y, mo, d));
-  if (back.month != mo || back.day != d) return false;
+  if (!is_civil_date(y, mo, d) || !is_clock_time(h, mi, s)) return false;
   *bar_time = bar_time_from_fields(y, mo, d, h, mi, s);
   return true;
 }

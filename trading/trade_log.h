@@ -64,12 +64,16 @@ void split_deal_line(const char* line, size_t len, DealFields* out);
 // and for any text that does not occur there.
 int deal_action_code(const char* text);
 
+// A deal's value in mode 0 holds its action code in the digits above this
+// (deal_value).
+constexpr int kDealActionScale = 10000;
+
 // The decimal number at the start of text (leading blanks, sign, digits,
 // fraction, exponent), 0 when there is none, as atof reads decimals.
 double deal_number(const char* text);
 
-// The value written for a deal: in mode 0 the action code x 10000 + the
-// number of field 2; in any other mode the number of field 3.
+// The value written for a deal: in mode 0 the action code x
+// kDealActionScale + the number of field 2; in any other mode the number of field 3.
 float deal_value(const DealFields& f, int mode);
 
 // Reads field 0: after optional blanks a date YYYY-MM-DD, YYYY/MM/DD (month

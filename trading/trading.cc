@@ -48,31 +48,10 @@ bool read_account_file(const char* path, Fn&& fn) {
 
 }  // namespace
 
-int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi) {
-  if (lo < 0 || lo > hi || hi >= ci->count) return -1;
-  const QuoteBar* b = ci->data;
-  if (b[lo].time == t) return lo;
-  if (b[hi].time == t) return hi;
-  if (b[lo].time > t) return lo;
-  if (b[hi].time < t) return -1;
-  // Now bar lo is before t and bar hi after it: the answer, the first bar at
-  // or after t, lies in (lo, hi]. Halve keeping bar a before t and bar z at
-  // or after it, so every path ends on the same bar.
-  int a = lo, z = hi;
-  while (z - a > 1) {
-    int mid = a + (z - a) / 2;
-    if (b[mid].time < t)
-      a = mid;
-    else
-      z = mid;
-  }
-  return z;
-}
-
 int64_t trade_day_key(int64_t moment) { return bar_day(bar_time_of_moment(moment)); }
 
 void trade_entry(tagCALCINFO* ci, int mode, int lo, const AccountEntry& e) {
-  const int want_kind = mode <= 2 ? 2 : 3;
+  const int want_kind = trade_entry_kind(mode);
   const bool price_mode = mode == 1 || mode == 3;
   if (!account_code_matches(e, ci->label)) return;
   if (e.entry_kind != want_kind) return;

@@ -1,20 +1,15 @@
-// Investment accounts shown on the bars: the bar search by time, Trade (day
-// bars) and TradeTime (minute series). Plain code over Env: the exports are
-// thin wrappers.
+// Investment accounts shown on the bars: Trade (day bars, its entries placed
+// by FindBarByTime of frame/bar_search.h) and TradeTime (minute series).
+// Plain code over Env: the exports are thin wrappers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/bar_search.h"
 #include "frame/callinfo.h"
 
 namespace vx {
-
-// The bar of time t among bars lo..hi (bar times ascending): the bar of
-// exactly that time; lo when t is before bar lo; the first bar after t when
-// t falls between two bars; -1 when t is after bar hi, or when lo..hi is not
-// a range of bars of the record.
-int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi);
 
 // Day key of an entry at a true moment: the stamp of the day bar of the
 // exchange's date at that moment (00:00 of the date the moment has in
@@ -22,6 +17,10 @@ int FindBarByTime(const tagCALCINFO* ci, int64_t t, int lo, int hi);
 int64_t trade_day_key(int64_t moment);
 
 struct AccountEntry;
+
+// The entry kind Trade takes in mode 1..4: kind 2 (bought) in modes 1 and 2,
+// kind 3 (sold) in modes 3 and 4. TradeTime writes an entry's kind itself.
+inline int trade_entry_kind(int mode) { return mode <= 2 ? 2 : 3; }
 
 // Applies one entry to result for Trade in mode 1..4, searching bars from
 // lo on, when it is the security's and of the mode's kind. Logs an entry

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/tests/alert_sweep.h"
 #include "host/call.h"
 #include "host/testing/test_folder.h"
 #include "host/testing/bench.h"

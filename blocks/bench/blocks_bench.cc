@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/testing/sweep_data.h"
 #include "host/call.h"
 #include "host/testing/test_folder.h"
 #include "host/testing/bench.h"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "customdata/bench/sweep_files.h"
+#include "customdata/tests/data_sweep.h"
 #include "host/call.h"
 #include "host/testing/bench.h"
 #include "host/plugin.h"

@@ -249,6 +249,10 @@ bool FakeEnv::Remove(const char* path) {
   return ok;
 }
 
+bool FakeEnv::CanonicalPath(const char* path, std::string* out) {
+  return target()->CanonicalPath(real_path(path).c_str(), out);
+}
+
 std::unique_ptr<EnvLock> FakeEnv::LockFile(const char* path, int wait_ms) {
   if (lock_busy.count(path)) {
     slept_ms += wait_ms;

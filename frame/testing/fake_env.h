@@ -119,6 +119,7 @@ class FakeEnv : public EnvWrapper {
   bool AppendText(const char* path, const char* text, size_t n) override;
   RenameResult Rename(const char* from, const char* to) override;
   bool Remove(const char* path) override;
+  bool CanonicalPath(const char* path, std::string* out) override;
   std::unique_ptr<EnvLock> LockFile(const char* path, int wait_ms) override;
   int64_t Now() override { return now; }
   bool LocalTime(int64_t t, struct tm* out) override;

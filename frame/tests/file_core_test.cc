@@ -408,5 +408,22 @@ TEST(LockTable, NamesSpreadOverTheSlots) {
   EXPECT_GT(used.size(), 850u);  // about 887 of 4096 by chance
 }
 
+// The built-in Env names a file by one canonical path whatever the spelling
+// (a "." in its folder, the case of its name's letters), and so its lock.
+TEST(CanonicalPath, EverySpellingOfAFileTakesOneNameAndOneLock) {
+  const std::string dir = testing::fresh_test_folder("canonical_path", "sub");
+  const std::string plain = dir + "/sub/a.dat", other = dir + "/sub/./A.DAT";
+  Env* env = BuiltinEnv();
+  std::string a, b;
+  ASSERT_TRUE(env->CanonicalPath(plain.c_str(), &a));
+  ASSERT_TRUE(env->CanonicalPath(other.c_str(), &b));
+  EXPECT_EQ(a, b);
+  std::unique_ptr<EnvLock> held = env->LockFile(plain.c_str(), 0);
+  ASSERT_NE(held, nullptr);
+  std::thread([&] { EXPECT_EQ(env->LockFile(other.c_str(), 0), nullptr); }).join();
+  held.reset();
+  std::thread([&] { EXPECT_NE(env->LockFile(other.c_str(), 0), nullptr); }).join();
+}
+
 }  // namespace
 }  // namespace vx

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -82,6 +83,32 @@ TEST(Text, PlainNames) {
       {"\x95", false},     // a lead byte alone
   };
   for (const auto& c : cases) EXPECT_EQ(is_plain_name(c.name), c.plain) << c.name;
+}
+
+TEST(Text, CaseFoldTakesGbkCharactersWhole) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"SH600000.dat", "sh600000.DAT", true},  // ASCII letters fold
+      {"Trade", "trade", true},
+      {"a[", "A{", false},                      // only letters fold
+      {"\x81\x41", "\x81\x61", false},          // 丄 and 乤: a trail byte's case counts
+      {"\x81\x41", "\x81\x41", true},
+      {"x\x81\x41Y", "X\x81\x41y", true},       // letters around a character fold
+      {"x\x81\x41", "x\x81\x61", false},
+      {"\xB0\x41", "\xB0\x61", false},          // a lead byte of another row
+      {"\x81", "\x81", true},                    // a lead byte alone at the end
+      {"a", "ab", false},
+      {"", "", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(same_folded(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(fold_case(c.a) == fold_case(c.b), c.same) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(fold_case(std::string("AB\x81\x41Z")), "ab\x81\x41z");
+  EXPECT_EQ(fold_case(std::string("\x81")), "\x81");
 }
 
 TEST(MarketPrefix, ThreeForms) {
@@ -217,6 +244,24 @@ TEST(Civil, DayNumbersBothWays) {
   EXPECT_EQ(day_number(86399), 0);
   EXPECT_EQ(day_number(-86400), -1);
   EXPECT_EQ(day_number(-86401), -2);
+}
+
+TEST(Civil, DatesAndClockTimesAsTheyAre) {
+  struct Case {
+    int y, mo, d;
+    bool date;
+  } dates[] = {
+      {2024, 2, 29, true}, {2023, 2, 29, false}, {2000, 2, 29, true}, {1900, 2, 29, false},
+      {2024, 4, 31, false}, {2024, 12, 31, true}, {2024, 13, 1, false}, {2024, 0, 1, false},
+      {2024, 1, 0, false},
+  };
+  for (const auto& c : dates) EXPECT_EQ(is_civil_date(c.y, c.mo, c.d), c.date) << c.y << "-" << c.mo << "-" << c.d;
+  EXPECT_TRUE(is_clock_time(0, 0, 0));
+  EXPECT_TRUE(is_clock_time(23, 59, 59));
+  EXPECT_FALSE(is_clock_time(24, 0, 0));
+  EXPECT_FALSE(is_clock_time(9, 60, 0));
+  EXPECT_FALSE(is_clock_time(9, 0, 60));
+  EXPECT_FALSE(is_clock_time(-1, 0, 0));
 }
 
 TEST(Civil, FieldsCarryAsMktimeDoes) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/sweep_data.h"
-
 namespace th {
 
 // A monotonic clock in microseconds (QueryPerformanceCounter).

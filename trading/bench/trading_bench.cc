@@ -27,6 +27,7 @@
 #include "host/testing/test_folder.h"
 #include "host/testing/bench.h"
 #include "host/plugin.h"
+#include "trading/tests/trading_sweep.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/testing/sweep_data.h"
 #include "host/call.h"
 #include "host/plugin.h"
 #include "host/testing/bench.h"
