@@ -184,6 +184,7 @@ TEST_F(Store, ReaddataSeesThisProcesssWritesThroughItsKeptCopy) {
   SeriesImport what;
   what.set = 12;
   what.code = "600000";
+  what.replace = true;  // the file holds records: only a replace drops them
   ASSERT_EQ(import_series(what, {{kDay + 86400, 4}}).outcome, SeriesOutcome::kWritten);
   EXPECT_EQ(readback(), (std::vector<float>{0, 4, 0}));
 }
