@@ -146,6 +146,7 @@ int ClearAlarm_impl(tagCALCINFO*) {
       log_text2(kCannotOpen, busy_text(path).c_str());
       return -1;
     case FileStatus::kOpenFailed:
+    case FileStatus::kReadOnly:  // a file marked read-only does not open for update
       log_text(kCannotOpen);
       return -1;
     case FileStatus::kWriteFailed:

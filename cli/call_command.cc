@@ -1,6 +1,7 @@
 // vxhost EXPORT: one export called the way the DZH host calls it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/plot.h"
 #include "frame/file_dump.h"
+#include "frame/paths.h"
 #include "host/bars_csv.h"
 #include "host/call.h"
 #include "host/csv_text.h"
@@ -62,7 +64,85 @@ struct Checked {
   th::BarTable table;
   std::vector<float> series;  // argument 1 when it is a column
   std::string plot_path;      // absolute; empty for no chart
+  bool period_guessed = false;  // the period came from the bars' times
 };
+
+// The code in a file's name: its one run of six digits (day_600000.csv,
+// SH600519.txt); false when it has none or several.
+bool code_in_file_name(const std::string& path, std::string* code) {
+  std::string name = path.substr(path.find_last_of("\\/") == std::string::npos ? 0 : path.find_last_of("\\/") + 1);
+  name = name.substr(0, name.rfind('.'));
+  int found = 0;
+  for (size_t i = 0; i < name.size();) {
+    if (name[i] < '0' || name[i] > '9') {
+      ++i;
+      continue;
+    }
+    size_t end = name.find_first_not_of("0123456789", i);
+    if (end == std::string::npos) end = name.size();
+    if (end - i == 6) {
+      *code = name.substr(i, 6);
+      ++found;
+    }
+    i = end;
+  }
+  return found == 1;
+}
+
+// The security of the call: --code, else the bar file's code column, else
+// the code in the file's name; a --code the column contradicts, or none at
+// all, is refused. o->code becomes the bare code.
+bool resolve_code(const th::BarTable& t, Options* o, std::string* error) {
+  std::string file_code, bare, why;
+  if (t.code_line > 0 && !parse_security_code(t.code, o->is_index, &file_code, &why))
+    return fail(error, th::at_line(t.path, t.code_line) + th::say(th::msg::kBadCodeCell, t.code_column.c_str(), why.c_str()));
+  if (o->code_given) {
+    if (!parse_security_code(o->code, o->is_index, &bare, &why)) return fail(error, th::say(th::msg::kBadCode, why.c_str()));
+    if (!file_code.empty() && bare != file_code)
+      return fail(error, th::say(th::msg::kCodeDisagrees, o->code.c_str(), t.path.c_str(), t.code_line,
+                                 t.code_column.c_str(), t.code.c_str()));
+  } else if (!file_code.empty()) {
+    bare = file_code;
+  } else {
+    std::string named;
+    if (!code_in_file_name(t.path, &named) || !parse_security_code(named, o->is_index, &bare, &why))
+      return fail(error, th::say(th::msg::kNoCode, t.path.c_str()));
+    err(th::say(th::msg::kCodeFromName, bare.c_str(), t.path.c_str()) + "\n");
+  }
+  o->code = bare;
+  return true;
+}
+
+const char* period_name(int period) {
+  return th::text(th::msg::kPeriodNames[period >= 1 && period <= 10 ? period : 0]);
+}
+
+// The period of the call: --period, else what the bars' times show (a day
+// for date-only bars that show none); a --period the times contradict gets
+// a note, and intraday bars that show none must be given one.
+bool resolve_period(const th::BarTable& t, Options* o, bool* guessed, std::string* error) {
+  const int seen = th::period_of_bars(t);
+  *guessed = o->period == 0;
+  if (o->period == 0) {
+    if (seen == 0 && t.intraday) return fail(error, th::say(th::msg::kPeriodUnknown, t.path.c_str()));
+    o->period = seen == 0 ? 8 : seen;
+    return true;
+  }
+  // A minute series (1) has one-minute bars.
+  if (seen != 0 && seen != o->period && !(o->period == 1 && seen == 3))
+    err(th::say(th::msg::kPeriodContradicts, o->period, period_name(o->period), seen, period_name(seen)) + "\n");
+  return true;
+}
+
+// Neither an export nor a command: the nearest command (improt) or export
+// suggested.
+bool unknown_export(const std::string& name) {
+  std::string command = th::nearest_name(name, {"list", "dump", "import", "help"});
+  std::string nearest = th::nearest_export(name);
+  std::string hint = !command.empty() ? th::say(th::msg::kDidYouMeanCommand, command.c_str())
+                     : nearest.empty() ? "" : th::say(th::msg::kDidYouMean, nearest.c_str());
+  return refused(th::say(th::msg::kUnknownExport, name.c_str()) + hint + th::text(th::msg::kSeeList));
+}
 
 // Checks everything that can be checked before an export runs. False with
 // the exit code in *exit_code (the refusal already said, or --help shown).
@@ -70,29 +150,29 @@ bool check_call(const std::vector<std::string>& args, Checked* c, int* exit_code
   Options& o = c->o;
   std::string error;
   *exit_code = 2;
-  if (!parse_options(args, &o, &error)) return refused(error + th::text(th::msg::kSeeHelp));
+  const bool parsed_options = parse_options(args, &o, &error);
+  // A misspelt command or export is said first: its other words mean nothing.
+  if (!o.export_name.empty() && th::decorated_name(o.export_name).empty()) return unknown_export(o.export_name);
+  if (!parsed_options) return refused(error + th::text(th::msg::kSeeHelp));
   if (o.help) {
     out(usage());
     *exit_code = 0;
     return false;
   }
   c->decorated = th::decorated_name(o.export_name);
-  if (c->decorated.empty()) {
-    std::string nearest = th::nearest_export(o.export_name);
-    return refused(th::say(th::msg::kUnknownExport, o.export_name.c_str()) +
-                   (nearest.empty() ? "" : th::say(th::msg::kDidYouMean, nearest.c_str())) +
-                   th::text(th::msg::kSeeList));
-  }
-  std::string bare;
-  if (!parse_security_code(o.code, o.is_index, &bare, &error))
-    return refused(th::say(th::msg::kBadCode, error.c_str()));
-  o.code = bare;
+  if (o.bars_path.empty()) return refused(std::string(th::text(th::msg::kNoBars)) + th::text(th::msg::kSeeHelp));
   std::string text;
   if (!read_user_text(o.bars_path, &text, &error)) return refused(error);
-  bool parsed = th::parse_bars_csv(text, o.bars_path, o.sort, &c->table, &error);
+  th::BarRead how;
+  how.sort = o.sort;
+  how.skip_empty = o.skip_empty;
+  bool parsed = th::parse_bars_csv(text, o.bars_path, how, &c->table, &error);
   for (const std::string& n : c->table.notes) err(n + "\n");
   if (!parsed || !check_against_bars(o, c->table, &error)) return refused(error);
-  if (!o.args.empty() && o.args[0].is_series && !th::column_values(c->table, o.args[0].column, &c->series, &error))
+  if (!resolve_code(c->table, &o, &error) || !resolve_period(c->table, &o, &c->period_guessed, &error))
+    return refused(error);
+  if (!o.args.empty() && o.args[0].is_series &&
+      !th::column_values(c->table, o.args[0].column, &c->series, &error, o.start < 0 ? 0 : o.start))
     return refused(error);
   if (!o.plot_path.empty()) {
     if (!parent_folder_exists(o.plot_path)) return refused(th::say(th::msg::kPlotNoFolder, o.plot_path.c_str()));
@@ -157,7 +237,9 @@ int required_args(const th::ExportForm& f) {
 // and the slot the export wrote.
 void show_bars(const Checked& c, th::Call& call, const Ran& ran) {
   const Options& o = c.o;
-  out(th::say(th::msg::kCallHead, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period, call.count()) +
+  std::string period = c.period_guessed ? th::say(th::msg::kPeriodFromTimes, period_name(o.period)) : period_name(o.period);
+  out(th::say(th::msg::kCallHead, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period, period.c_str(),
+              call.count()) +
       th::say(th::msg::kReturned, ran.returned));
   if (o.quiet_bars) return;
   std::string rows = vx::dump_fmt("%6s  %-19s %12s %12s\n", th::text(th::msg::kTableHead), th::text(th::msg::kTableTime),
@@ -192,9 +274,47 @@ bool write_chart(const Checked& c, th::Call& call, const Ran& ran) {
   return true;
 }
 
+bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Why the export refused, by its own rule for this call, when the rule
+// tells: "" otherwise. Runs in the host folder, after the call.
+std::string own_rule_reason(const Checked& c, th::Call& call) {
+  const Options& o = c.o;
+  const std::string& e = o.export_name;
+  const int n = call.count(), given = static_cast<int>(o.args.size());
+  const bool series = given > 0 && o.args[0].is_series;
+  if (e == "Tline" || e == "TlineAll" || e == "TlineNear" || e == "TlineLow") {
+    if (o.period == 2 && e != "TlineLow") return th::text(th::msg::kNoTicks);
+    if (given >= 1 && !series) return th::text(th::msg::kNeedsSeries);
+    if (given < 2) return "";
+    const int w = std::max(e == "Tline" ? 2 : 5, static_cast<int>(o.args[1].value));
+    if (n < 2 * w) return th::say(th::msg::kNeedsBarsFor2W, 2 * w, w, n);
+    if (e == "TlineLow") return th::text(th::msg::kNoTroughMarked);
+    return "";
+  }
+  if (e == "readdata" && given >= 2) {
+    char path[vx::kPathCap];
+    if (vx::make_selfdata_fn(path, static_cast<long long>(o.args[1].value), o.code.c_str(), o.is_index) !=
+        vx::SelfDataPath::kBuilt)
+      return "";
+    if (!file_exists(path)) return th::say(th::msg::kDataFileMissing, path);
+    if (o.period >= 1 && o.period <= 7) return th::text(th::msg::kNothingToCopy);
+    return "";
+  }
+  if (e == "readfile" && given >= 1) {
+    const Arg& number = series ? (given >= 2 ? o.args[1] : o.args[0]) : o.args[0];
+    if (series && given < 2) return "";
+    char path[vx::kPathCap];
+    if (!vx::data_file_path(path, static_cast<long long>(number.value))) return "";
+    return th::say(th::msg::kFloatFileMissing, path);
+  }
+  return "";
+}
+
 // The log entries the call wrote; for a refusal, on standard error with
-// its reason (the entries, or what may have been missing).
-int show_outcome(const Checked& c, const Ran& ran) {
+// its reason: the entries, else the export's own rule for the call, else
+// what may have been missing.
+int show_outcome(const Checked& c, th::Call& call, const Ran& ran) {
   const Options& o = c.o;
   if (ran.returned != -1) {
     if (!ran.log.empty()) out(th::text(th::msg::kLogHead) + ran.log + "\n");
@@ -203,13 +323,16 @@ int show_outcome(const Checked& c, const Ran& ran) {
   std::string why = th::say(th::msg::kRefused, o.export_name.c_str());
   const th::ExportForm* form = th::find_export(o.export_name);
   int needs = required_args(*form), given = static_cast<int>(o.args.size());
+  std::string own;
   if (!ran.log.empty()) {
     why += std::string(th::text(th::msg::kRefusedLog)) + ran.log;
   } else if (given < needs) {
-    why += th::text(th::msg::kRefusedNoLog) + th::say(th::msg::kTooFewArgs, needs, given, form->form);
+    why += th::text(th::msg::kRefusedNoLog) + th::say(th::msg::kTooFewArgs, needs, given, th::form_text(*form));
+  } else if (!(own = own_rule_reason(c, call)).empty()) {
+    why += th::text(th::msg::kRefusedNoLog) + own;
   } else {
     why += th::text(th::msg::kRefusedNoLog);
-    if (*form->periods) why += th::say(th::msg::kRefusedPeriods, form->periods, o.period);
+    if (*form->periods) why += th::say(th::msg::kRefusedPeriods, th::periods_text(*form), o.period);
     why += th::text(th::msg::kRefusedHint);
   }
   err("vxhost: " + why + "\n");
@@ -229,7 +352,7 @@ int run_call(const std::vector<std::string>& args) {
   show_bars(c, call, ran);
   if (!c.plot_path.empty() && !write_chart(c, call, ran))
     return refuse(th::say(th::msg::kCannotWriteChart, c.o.plot_path.c_str()));
-  return show_outcome(c, ran);
+  return show_outcome(c, call, ran);
 }
 
 }  // namespace cli

@@ -43,7 +43,7 @@ bool parse_code_rows(const std::string& text, const std::string& path, std::vect
     const std::vector<std::string>& f = t.rows[0];
     std::vector<std::string> names;  // a tab may part the names of a header
     for (const std::string& field : f) names.push_back(field.substr(0, field.find_first_of(" \t")));
-    int named = th::find_column(names, {"code", "代码", "证券代码", "股票代码"});
+    int named = th::find_column(names, th::code_column_names());
     if (entry_code_of(f[0]).empty() && named >= 0) {
       code_col = named;
       reserved_col = th::find_column(f, {"reserved"});
@@ -56,7 +56,13 @@ bool parse_code_rows(const std::string& text, const std::string& path, std::vect
     if (static_cast<int>(f.size()) <= code_col || (reserved_col >= 0 && static_cast<int>(f.size()) <= reserved_col))
       return fail(error, where + say(msg::kNoSuchField, code_col + 1));
     CodeRow row{{entry_code_of(f[code_col]), 0}, t.lines[k]};
-    if (row.entry.entry_code.empty()) return fail(error, where + say(msg::kNotAListCode, f[code_col].c_str()));
+    if (row.entry.entry_code.empty()) {
+      std::string prefix, bare;
+      th::split_code_form(f[code_col].substr(0, f[code_col].find_first_of(" \t")), &prefix, &bare);
+      if (th::lost_leading_zeros(bare))
+        return fail(error, where + say(msg::kLostZeros, f[code_col].c_str(), static_cast<int>(bare.size())));
+      return fail(error, where + say(msg::kNotAListCode, f[code_col].c_str()));
+    }
     if (reserved_col >= 0) {
       long long v;
       if (!th::parse_int(f[reserved_col], &v)) return fail(error, where + say(msg::kBadReserved, f[reserved_col].c_str()));

@@ -11,6 +11,7 @@
 #include "cli/import_data.h"
 #include "cli/import_text.h"
 #include "host/csv_text.h"
+#include "host/export_table.h"
 #include "host/messages.h"
 
 namespace cli {
@@ -33,7 +34,12 @@ bool ends_command(const std::string& a, const char* command, const th::Msg& help
     return true;
   }
   if (a.compare(0, 2, "--") == 0) {
-    *rc = refuse(command, say(msg::kUnknownImportOption, a.c_str(), command));
+    static const std::vector<std::string> kData = {"--code", "--index", "--merge", "--replace", "--skip-empty",
+                                                   "--last", "--daily", "--column", "--help"};
+    static const std::vector<std::string> kBlock = {"--replace", "--help"};
+    std::string near = th::nearest_name(a, std::string(command) == "import data" ? kData : kBlock);
+    *rc = refuse(command, say(msg::kUnknownImportOption, a.c_str(), command) +
+                              (near.empty() ? "" : say(msg::kDidYouMeanOption, near.c_str())));
     return true;
   }
   words->push_back(a);
@@ -73,8 +79,12 @@ int import_data_command(const std::vector<std::string>& args) {
       what.is_index = true;
     } else if (a == "--merge") {
       what.merge = true;
+    } else if (a == "--replace") {
+      what.replace = true;
     } else if (a == "--skip-empty") {
       how.skip_empty = true;
+    } else if (a == "--column") {
+      if (!option_value(args, &i, &how.column)) return refuse(kCommand, th::text(msg::kColumnNeedsValue));
     } else if (a == "--last") {
       long long n = 0;
       if (!option_value(args, &i, &v) || !th::parse_int(v, &n) || n <= 0)

@@ -28,11 +28,19 @@ struct Columns {
 };
 
 // The columns from the table's first row (a header, or date,value).
-bool take_columns(const th::TextTable& t, const std::string& path, Columns* c, std::string* error) {
+bool take_columns(const th::TextTable& t, const std::string& path, const std::string& column, Columns* c,
+                  std::string* error) {
   const std::vector<std::string>& f = t.rows[0];
   const std::string where = th::at_line(path, t.lines[0]);
   c->count = f.size();
-  if (!f[0].empty() && f[0][0] >= '0' && f[0][0] <= '9') {
+  const bool header = f[0].empty() || f[0][0] < '0' || f[0][0] > '9';
+  if (!column.empty()) {
+    std::string names;
+    for (const std::string& n : f) names += (names.empty() ? "" : ", ") + n;
+    c->value = header ? th::find_column(f, {column.c_str()}) : -1;
+    if (c->value < 0) return fail(error, where + say(msg::kNoNamedColumn, column.c_str(), header ? names.c_str() : "-"));
+  }
+  if (!header) {
     if (f.size() != 2) return fail(error, where + say(msg::kDateValueFields, static_cast<int>(f.size())));
     c->date = 0;
     c->value = 1;
@@ -44,7 +52,7 @@ bool take_columns(const th::TextTable& t, const std::string& path, Columns* c, s
   c->clock = th::find_column(f, th::clock_column_names());
   // A lone time column holds the whole time; beside a date column, the clock.
   if (c->date < 0) std::swap(c->date, c->clock);
-  c->value = th::find_column(f, kValueNames);
+  if (column.empty()) c->value = th::find_column(f, kValueNames);
   int when = c->day >= 0 ? c->day : c->date;
   if (when < 0) return fail(error, where + th::text(msg::kNoDateColumn));
   if (c->value < 0 && f.size() == 2) c->value = 1 - when;
@@ -76,7 +84,7 @@ bool read_row(const std::vector<std::string>& f, const std::string& where, const
     if (c.date < 0) row->time = day;
   }
   if (th::parse_finite_float(f[c.value], &row->value)) return true;
-  *empty = f[c.value].empty();
+  *empty = th::empty_cell(f[c.value]);
   return fail(error, where + say(*empty ? msg::kEmptyValue : msg::kNotFiniteValue, f[c.value].c_str()));
 }
 
@@ -93,7 +101,7 @@ bool parse_data_rows(const std::string& text, const std::string& path, std::vect
   if (t.rows.empty()) return fail(error, say(msg::kNoRows, path.c_str()));
   th::resolve_index_column(&t, "date");
   Columns c;
-  if (!take_columns(t, path, &c, error)) return false;
+  if (!take_columns(t, path, how->column, &c, error)) return false;
   for (size_t k = c.first_row; k < t.rows.size(); ++k) {
     DataRow row{0, 0, 0, t.lines[k]};
     bool empty;
@@ -115,13 +123,17 @@ bool parse_security_code(const std::string& text, bool is_index, std::string* co
   const bool host_code = c.size() >= 4 && c.size() <= 6 && c[0] >= '0' && c[0] <= '9' &&
                          c.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
                              std::string::npos;
+  if (th::lost_leading_zeros(c)) return fail(error, say(msg::kLostZeros, text.c_str(), static_cast<int>(c.size())));
   if (digits_only ? c.size() != 5 && c.size() != 6 : !host_code)
     return fail(error, say(msg::kNotACode, text.c_str()));
   if (!prefix.empty()) {
     const char* rule = vx::market_prefix(c.c_str(), is_index, vx::PrefixForm::kFull);
-    if (prefix != rule)
+    if (prefix != rule) {
+      const bool index = !is_index && prefix == vx::market_prefix(c.c_str(), true, vx::PrefixForm::kFull);
       return fail(error, say(msg::kPrefixNotTheRule, text.c_str(), c.c_str(), (rule + c).c_str(),
-                             is_index ? th::text(msg::kAsIndex) : "", (prefix + c).c_str()));
+                             is_index ? th::text(msg::kAsIndex) : "", (prefix + c).c_str()) +
+                             (index ? th::text(msg::kIsItAnIndex) : ""));
+    }
   }
   *code = c;
   return true;
@@ -158,6 +170,7 @@ ImportResult import_data(const DataImport& what, const std::vector<DataRow>& row
   in.code = what.code;
   in.is_index = what.is_index;
   in.merge = what.merge;
+  in.replace = what.replace;
   in.daily = what.daily;
   in.last = what.last;
   std::vector<vx::SeriesRow> series;
@@ -174,6 +187,9 @@ ImportResult import_data(const DataImport& what, const std::vector<DataRow>& row
       out.refused = false;
       out.written = true;
       out.summary = summary(r, rows.size());
+      if (!r.previous_path.empty())
+        out.summary += say(msg::kPreviousKept, static_cast<int>(r.old_records.size()), r.previous_path.c_str(),
+                           r.previous_path.c_str(), r.path.c_str()) + "\n";
       break;
     case vx::SeriesOutcome::kOneRecordSet:
       out.message = say(msg::kOneRecordSet, set, n);
@@ -183,6 +199,19 @@ ImportResult import_data(const DataImport& what, const std::vector<DataRow>& row
       break;
     case vx::SeriesOutcome::kTooMany:
       out.message = say(msg::kTooManyRecords, n, static_cast<int>(vx::kMaxRecords), static_cast<int>(vx::kMaxRecords));
+      break;
+    case vx::SeriesOutcome::kHoldsHistory:
+      out.message = say(msg::kHoldsHistory, r.path.c_str(), static_cast<int>(r.old_records.size()),
+                        day_text(r.old_records.front().day).c_str(), day_text(r.old_records.back().day).c_str(),
+                        vx::previous_data_path(r.path).c_str());
+      break;
+    case vx::SeriesOutcome::kWouldShrink:
+      out.message = say(msg::kWouldShrink, n, r.path.c_str(), static_cast<int>(r.old_records.size()),
+                        vx::previous_data_path(r.path).c_str());
+      break;
+    case vx::SeriesOutcome::kBackupFailed:
+      out.refused = false;
+      out.message = say(msg::kBackupFailed, vx::previous_data_path(r.path).c_str(), r.path.c_str());
       break;
     case vx::SeriesOutcome::kPathTooLong:
       out.refused = false;

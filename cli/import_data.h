@@ -28,7 +28,7 @@ struct DataRow {
 // date when both are given). A header names the date column date/日期 (or
 // time, trade_date, ...), the day column day and the value column
 // value/值/数值; with two columns the one that is not the date is the
-// value. An unnamed first column (a pandas index) is the date column when
+// value; how->column names it in a frame of many columns (收盘, close). An unnamed first column (a pandas index) is the date column when
 // it holds dates and is left out when it holds row numbers. Dates take the
 // forms of th::parse_date_time. skip_empty: a row whose value cell is empty
 // is left out (counted in *skipped) instead of refused. False, with
@@ -36,6 +36,7 @@ struct DataRow {
 // date, a day that is not a whole day, a value that is not a finite number,
 // a wrong number of fields) or when there is no row at all.
 struct DataRead {
+  std::string column;  // the value column by its header name (GBK; ASCII letters without case), or ""
   bool skip_empty = false;
   std::vector<std::string> notes;
   size_t skipped = 0;
@@ -56,6 +57,7 @@ struct DataImport {
   std::string code;  // bare code
   bool is_index = false;
   bool merge = false;
+  bool replace = false;  // may drop the file's records; its previous content is kept
   vx::DailyFold daily = vx::DailyFold::kNone;
   size_t last = 0;  // --last N (0: all)
 };

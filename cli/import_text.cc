@@ -1,16 +1,26 @@
 #include "cli/import_text.h"
 
+#include <windows.h>
+
 #include "cli/console.h"
 #include "cli/host_side.h"
 #include "host/csv_text.h"
 #include "host/messages.h"
 
 namespace cli {
+namespace {
+
+bool has_file(const std::string& path) {
+  return GetFileAttributesA(full_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
 
 bool read_user_text(const std::string& path, std::string* gbk, std::string* error) {
-  std::string bytes, ignored;
-  if (!th::read_text_file(full_path(path), &bytes, &ignored)) {
-    *error = th::say(th::msg::kCannotOpen, path.c_str());  // as the user wrote it
+  std::string bytes, why;
+  if (!th::read_text_file(full_path(path), &bytes, &why)) {
+    // The path as the user wrote it.
+    *error = th::say(has_file(path) ? th::msg::kCannotOpen : th::msg::kFileMissing, path.c_str());
     return false;
   }
   th::TextKind kind = th::text_kind(bytes);

@@ -3,11 +3,19 @@
 #include <cstdint>
 
 #include "host/csv_text.h"
+#include "host/export_table.h"
 #include "host/messages.h"
 
 namespace cli {
 
 const char* usage() { return th::text(th::msg::kUsage); }
+
+const std::vector<std::string>& call_option_names() {
+  static const std::vector<std::string> kNames = {"--bars",  "--code", "--plot",  "--index", "--sort",
+                                                  "--skip-empty", "--no-bars", "--period", "--start", "--tail",
+                                                  "--help", "--host-dir", "--encoding", "--lang", "--version"};
+  return kNames;
+}
 
 namespace {
 
@@ -58,6 +66,7 @@ bool parse_options(const std::vector<std::string>& args, Options* o, std::string
       if (!value(th::msg::kNeedsFileName, &o->bars_path)) return false;
     } else if (a == "--code") {
       if (!value(th::msg::kNeedsCode, &o->code)) return false;
+      o->code_given = true;
     } else if (a == "--plot") {
       if (!value(th::msg::kNeedsFileName, &o->plot_path)) return false;
       if (!names_svg(o->plot_path)) return fail(error, th::say(th::msg::kPlotNotSvg, o->plot_path.c_str()));
@@ -65,6 +74,8 @@ bool parse_options(const std::vector<std::string>& args, Options* o, std::string
       o->is_index = true;
     } else if (a == "--sort") {
       o->sort = true;
+    } else if (a == "--skip-empty") {
+      o->skip_empty = true;
     } else if (a == "--no-bars") {
       o->quiet_bars = true;
     } else if (a == "--period") {
@@ -78,7 +89,11 @@ bool parse_options(const std::vector<std::string>& args, Options* o, std::string
     } else {
       Arg arg;
       if (!th::parse_finite_float(a, &arg.value)) {
-        if (a.empty() || a[0] == '-') return fail(error, th::say(th::msg::kUnknownOption, a.c_str()));
+        if (a.empty() || a[0] == '-') {
+          std::string near = th::nearest_name(a, call_option_names());
+          return fail(error, th::say(th::msg::kUnknownOption, a.c_str()) +
+                                 (near.empty() ? "" : th::say(th::msg::kDidYouMeanOption, near.c_str())));
+        }
         arg.is_series = true;
         arg.column = a;
       }
@@ -90,7 +105,6 @@ bool parse_options(const std::vector<std::string>& args, Options* o, std::string
     }
   }
   if (o->export_name.empty()) return fail(error, th::text(th::msg::kNoExport));
-  if (o->bars_path.empty()) return fail(error, th::text(th::msg::kNoBars));
   for (size_t i = 1; i < o->args.size(); ++i)
     if (o->args[i].is_series)
       return fail(error, th::say(th::msg::kArgNotSeries, static_cast<int>(i + 1), o->args[i].column.c_str()));

@@ -4,6 +4,8 @@
 // `vxhost dump FILE` one of the libraries' or the host's files, and
 // `vxhost import` brings outside data in as those files. It speaks Chinese
 // unless --lang en or VXHOST_LANG=en asks for English.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "host/csv_text.h"
 #include "host/export_table.h"
 #include "host/messages.h"
+#include "vx_version.h"
 
 namespace cli {
 
@@ -22,12 +25,41 @@ namespace cli {
 int run_list() {
   std::string text = th::text(th::msg::kListHead);
   for (const th::ExportForm& f : th::export_forms()) {
-    std::string form = f.form;
+    std::string form = th::form_text(f);
     std::string line = "  " + std::string(f.library) + "  " + form;
-    if (*f.periods) line += std::string(form.size() < 40 ? 40 - form.size() : 1, ' ') + "  " + f.periods;
+    if (*f.periods) line += std::string(form.size() < 40 ? 40 - form.size() : 1, ' ') + "  " + th::periods_text(f);
     text += line + "\n";
   }
   text += th::text(th::msg::kListFoot);
+  out(text);
+  return 0;
+}
+
+// The version a file's version resource gives (its fixed file version,
+// x.y.z.w), or "" when it has none.
+std::string file_version(const std::string& path) {
+  DWORD handle = 0, size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  if (size == 0) return "";
+  std::vector<char> info(size);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT n = 0;
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, info.data()) ||
+      !VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &n) || !fixed)
+    return "";
+  return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionLS));
+}
+
+// vxhost --version: its own version, and that of each library beside it.
+int run_version() {
+  std::string text = th::say(th::msg::kVersion, VX_VERSION_TEXT);
+  for (const char* dll : {"VORNEX.dll", "QUMAT.dll"}) {
+    std::string path = plugin_folder() + dll, v = file_version(path);
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+      text += th::say(th::msg::kDllMissing, path.c_str());
+    else
+      text += v.empty() ? th::say(th::msg::kDllNoVersion, path.c_str()) : th::say(th::msg::kDllVersion, path.c_str(), v.c_str());
+  }
   out(text);
   return 0;
 }
@@ -109,6 +141,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "list") return cli::run_list();
+  if (args[0] == "--version" || args[0] == "version") return cli::run_version();
   if (args[0] == "dump") return cli::run_dump(args);
   if (args[0] == "import") return cli::run_import(args);
   return cli::run_call(args);

@@ -25,6 +25,8 @@ std::map<int64_t, float> by_time(const std::vector<SeriesRow>& rows, size_t* rep
 
 }  // namespace
 
+std::string previous_data_path(const std::string& path) { return path + ".bak"; }
+
 SeriesOutcome plan_series(const SeriesImport& what, const std::vector<SeriesRow>& rows,
                           const std::vector<DataRecord>& old_records, SeriesPlan* plan) {
   *plan = SeriesPlan{};
@@ -80,9 +82,26 @@ SeriesImportResult import_series(const SeriesImport& what, const std::vector<Ser
   r.outcome = SeriesOutcome::kWritten;
   FileStatus st = update_file(path, [&](const FileView& view) {
     std::string old;
-    if (view.exists() && what.merge && !view.read_all(&old)) return FileEdit::unreadable();
-    r.outcome = plan_series(what, rows, decode_records(old.data(), old.size(), old.size()), &r.plan);
+    if (view.exists() && !view.read_all(&old)) return FileEdit::unreadable();
+    r.old_records = decode_records(old.data(), old.size(), old.size());
+    r.outcome = plan_series(what, rows, what.merge ? r.old_records : std::vector<DataRecord>{}, &r.plan);
     if (r.outcome != SeriesOutcome::kWritten) return FileEdit::none();
+    if (!r.old_records.empty() && !what.merge && !what.replace) {
+      r.outcome = SeriesOutcome::kHoldsHistory;
+      return FileEdit::none();
+    }
+    if (!what.replace && r.plan.records.size() < r.old_records.size()) {
+      r.outcome = SeriesOutcome::kWouldShrink;
+      return FileEdit::none();
+    }
+    if (what.replace && !old.empty()) {
+      const std::string previous = previous_data_path(path);
+      if (replace_file(previous.c_str(), old.data(), old.size()) != FileStatus::kDone) {
+        r.outcome = SeriesOutcome::kBackupFailed;
+        return FileEdit::none();
+      }
+      r.previous_path = previous;
+    }
     std::string bytes(r.plan.records.size() * kRecordBytes, '\0');
     for (size_t i = 0; i < r.plan.records.size(); ++i)
       encode_record(r.plan.records[i], reinterpret_cast<unsigned char*>(&bytes[i * kRecordBytes]));

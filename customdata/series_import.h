@@ -35,6 +35,8 @@ struct SeriesImport {
   std::string code;  // bare code
   bool is_index = false;
   bool merge = false;     // keep the records of the days the rows do not name
+  bool replace = false;   // the rows may drop records of the file (its previous
+                          // content is kept beside it)
   DailyFold daily = DailyFold::kNone;
   size_t last = 0;        // keep only the newest `last` records (0: all)
 };
@@ -44,6 +46,9 @@ enum class SeriesOutcome {
   kOneRecordSet,   // the set keeps one record, the import has more
   kIntradayRows,   // several rows of one day, not folded
   kTooMany,        // more records than readdata reads
+  kHoldsHistory,   // the file holds records, and neither merge nor replace was asked
+  kWouldShrink,    // merge, yet fewer records than the file holds (last), without replace
+  kBackupFailed,   // the previous content could not be kept beside the file
   kPathTooLong,    // the data file's path cannot be built
   kFolderNotMade,  // the data set folder cannot be made (its parent is missing)
   kFileFailed,     // the file's update failed (file_status says how)
@@ -66,9 +71,17 @@ struct SeriesPlan {
 SeriesOutcome plan_series(const SeriesImport& what, const std::vector<SeriesRow>& rows,
                           const std::vector<DataRecord>& old_records, SeriesPlan* plan);
 
+// The name of the previous content of a data file that an import with
+// replace keeps beside it: the file's name followed by ".bak", which no
+// reader of data files opens. One generation: the next such import writes
+// over it.
+std::string previous_data_path(const std::string& path);
+
 struct SeriesImportResult {
   SeriesOutcome outcome = SeriesOutcome::kPathTooLong;
   std::string path;  // the data file (GBK); the folder alone for kFolderNotMade
+  std::string previous_path;          // where the previous content was kept (replace), or ""
+  std::vector<DataRecord> old_records;  // what the file held before
   FileStatus file_status = FileStatus::kDone;
   SeriesPlan plan;
 };
@@ -76,7 +89,10 @@ struct SeriesImportResult {
 // Builds the data file's path as savedata does (making the data set
 // folder), plans the import against the file under its lock and, when the
 // plan is kept whole, writes the new content beside the file and renames it
-// into place. Nothing is changed unless the outcome is kWritten.
+// into place. A file that holds records is never left with fewer without
+// replace: without merge or replace such a file is refused (kHoldsHistory);
+// with replace its previous content is first kept at previous_data_path.
+// Nothing is changed unless the outcome is kWritten.
 SeriesImportResult import_series(const SeriesImport& what, const std::vector<SeriesRow>& rows);
 
 }  // namespace vx

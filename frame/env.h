@@ -131,10 +131,15 @@ class Env {
     bool is_dir = false;
     uint64_t size = 0;
     int64_t write_time = 0;  // last write, in 100 ns steps since 1970
+    uint32_t flags = 0;      // the attribute flags below
+
+    // Marked read-only (Windows' read-only attribute; elsewhere, no write
+    // permission for anyone).
+    static constexpr uint32_t kReadOnly = 1;
 
     bool operator==(const FileInfo& o) const {
       return exists == o.exists && is_dir == o.is_dir && size == o.size &&
-             write_time == o.write_time;
+             write_time == o.write_time && flags == o.flags;
     }
     bool operator!=(const FileInfo& o) const { return !(*this == o); }
   };

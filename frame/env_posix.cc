@@ -226,6 +226,7 @@ class PosixEnv : public Env {
     if (stat(path, &st) != 0) return info;
     info.exists = true;
     info.is_dir = S_ISDIR(st.st_mode);
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) info.flags |= FileInfo::kReadOnly;
     info.size = static_cast<uint64_t>(st.st_size);
     info.write_time = static_cast<int64_t>(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100;
     return info;

@@ -332,6 +332,7 @@ class WindowsEnv : public Env {
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a)) return info;
     info.exists = true;
     info.is_dir = (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) info.flags |= FileInfo::kReadOnly;
     info.size = (static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
     int64_t since_1601 = static_cast<int64_t>(
         (static_cast<uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) |

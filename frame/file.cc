@@ -324,9 +324,19 @@ std::string busy_text(const char* path) {
   return std::string(path) + " 文件正被另一调用写入，等待超时";
 }
 
+namespace {
+
+bool marked_read_only(const char* path) {
+  const Env::FileInfo info = Env::Default()->Attributes(path);
+  return info.exists && (info.flags & Env::FileInfo::kReadOnly) != 0;
+}
+
+}  // namespace
+
 FileStatus replace_file(const char* path, const void* data, size_t n) {
   FileLock lock(path);
   if (!lock.held()) return FileStatus::kBusy;
+  if (marked_read_only(path)) return FileStatus::kReadOnly;
   bool done = write_beside_and_rename(path, data, n);
   drop_file_snapshots(path);
   return done ? FileStatus::kDone : FileStatus::kWriteFailed;
@@ -346,6 +356,7 @@ FileStatus update_file(const char* path, const std::function<FileEdit(const File
                        Unopened unopened) {
   FileLock lock(path);
   if (!lock.held()) return FileStatus::kBusy;
+  if (marked_read_only(path)) return FileStatus::kReadOnly;
   const bool as_missing = unopened == Unopened::kPlanAsMissing;
   OpenError why = OpenError::kNone;
   std::unique_ptr<EnvFile> f = Env::Default()->OpenFile(path, FileMode::kUpdate, &why);

@@ -115,6 +115,7 @@ enum class FileStatus {
   kBusy,         // another writer kept the file's lock too long: nothing written
   kOpenFailed,   // the file exists but could not be opened or read: nothing written
   kWriteFailed,  // the change could not be written: the file is as it was
+  kReadOnly,     // the file is marked read-only: nothing written
 };
 
 // The name a replacement gives the new content it writes beside its target:
@@ -148,6 +149,9 @@ size_t records_end(const void* image, size_t n, size_t header, size_t record);
 // A path as the log line of a refused call shows it when the file's lock was
 // not had in time: the path and a note saying that another writer held it.
 std::string busy_text(const char* path);
+
+// Every writer below refuses a file marked read-only (kReadOnly) before it
+// writes anything: read-only means unchanged, on every system.
 
 // Makes data the whole new content of path, under the file's lock: the
 // content is written beside the file, under a name no other writer uses at

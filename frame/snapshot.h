@@ -101,20 +101,32 @@ struct SnapshotReader {
   std::shared_ptr<FileSnapshot> (*parse)(const std::string& bytes);
 };
 
-// The memory all snapshots of the process may hold together; the least
-// recently used go first. A file larger than this is never held.
+// The memory all snapshots of the process may hold together (each counted
+// with what its reader made of the bytes and its place in the table). A
+// file larger than this is never held.
+//
+// Keeping resists a sweep over more files than the bound holds: once it is
+// reached, a new copy is held only where copies unused since that file was
+// last turned away (the least recently used first) make room for it;
+// otherwise it serves its call only, and the next calls for that file read
+// it for their call alone, with no try to keep it. So a sweep that repeats
+// over too many files keeps the copies that fit and reads the rest, instead
+// of each load dropping the copy the sweep needs next; when the calls move
+// on to other files, the old copies go at the second call for each new one.
 constexpr size_t kSnapshotMemoryCap = 64u << 20;
 
 // The file at path as reader reads it now, in the reader's kept form: the
 // copy held when it still stands for the file, else a fresh load, held when
 // it can be. A load that cannot be held serves this call only and is
-// dropped: a file larger than the bound, one that changed while it was read
-// (on every attempt), one dropped by a writer meanwhile, and one that could
-// not be read whole (a failed read, a Ctrl-Z before the end in text mode),
-// whose form is made from what arrived, as a reading at the call sees the
-// file. Null only when the file cannot be opened (missing or a folder by its
-// attributes, then not even tried; held without sharing) or path is empty. Costs one attribute query when the held
-// one stands; *seen (when not null) is what that query gave.
+// dropped: a file larger than the bound, one turned away for want of room
+// (above), one that changed while it was read (on every attempt), one
+// dropped by a writer meanwhile, and one that could not be read whole (a
+// failed read, a Ctrl-Z before the end in text mode), whose form is made
+// from what arrived, as a reading at the call sees the file. Null only when
+// the file cannot be opened (missing or a folder by its attributes, then
+// not even tried; held without sharing) or path is empty. Costs one
+// attribute query when the held one stands; *seen (when not null) is what
+// that query gave.
 std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, const char* path,
                                                   Env::FileInfo* seen = nullptr);
 

@@ -1,6 +1,7 @@
 #include "host/bars_csv.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 #include "host/csv_text.h"
@@ -70,8 +71,34 @@ bool fail(std::string* error, const std::string& text) {
 bool cell_number(const std::string& cell, const std::string& column, const std::string& where, float* out,
                  std::string* error) {
   if (parse_finite_float(cell, out)) return true;
-  if (cell.empty()) return fail(error, where + say(msg::kEmptyCell, column.c_str()));
+  if (empty_cell(cell)) return fail(error, where + say(msg::kEmptyCell, column.c_str()));
   return fail(error, where + say(msg::kNotANumber, column.c_str(), cell.c_str()));
+}
+
+// The price fields, whose empty cells make a row a day without trading.
+constexpr Field kPrices[] = {kOpen, kHigh, kLow, kClose};
+
+// The first price field of a row whose cell is empty, or kExtra.
+Field empty_price(const std::vector<std::string>& f, const Layout& lay) {
+  for (Field p : kPrices)
+    if (lay.column[p] >= 0 && static_cast<size_t>(lay.column[p]) < f.size() && empty_cell(f[lay.column[p]])) return p;
+  return kExtra;
+}
+
+// The codes of a file's code column: each distinct one (by its bare code)
+// with the first line that holds it.
+struct CodeSeen {
+  std::string bare, written;
+  int line;
+};
+
+void note_code(const std::string& cell, int line, std::vector<CodeSeen>* seen) {
+  if (empty_cell(cell)) return;
+  std::string prefix, bare;
+  split_code_form(cell, &prefix, &bare);
+  for (const CodeSeen& c : *seen)
+    if (same_name(c.bare, bare)) return;
+  seen->push_back(CodeSeen{bare, cell, line});
 }
 
 bool map_header(const std::vector<std::string>& names, const std::string& where, Layout* lay,
@@ -131,7 +158,9 @@ bool read_bar(const std::vector<std::string>& f, const std::string& where, const
   b->time = static_cast<int32_t>(t);
   for (Field fld : {kOpen, kHigh, kLow, kClose, kVolume, kAmount}) {
     int col = lay.column[fld];
-    if (col >= 0 && !cell_number(f[col], table.names[col], where, &slot(*b, fld), error)) return false;
+    if (col < 0) continue;
+    if (empty_price(f, lay) == fld) return fail(error, where + say(msg::kEmptyPrice, table.names[col].c_str()));
+    if (!cell_number(f[col], table.names[col], where, &slot(*b, fld), error)) return false;
   }
   return true;
 }
@@ -169,7 +198,7 @@ bool order_rows(const std::vector<int64_t>& times, const std::vector<std::string
 
 }  // namespace
 
-bool parse_bars_csv(const std::string& text, const std::string& path, bool sort, BarTable* table,
+bool parse_bars_csv(const std::string& text, const std::string& path, const BarRead& how, BarTable* table,
                     std::string* error) {
   *table = BarTable{};
   table->path = path;
@@ -180,33 +209,76 @@ bool parse_bars_csv(const std::string& text, const std::string& path, bool sort,
   Layout lay;
   size_t first = 0;
   if (!take_columns(t, path, &lay, table, &first, error)) return false;
+  const int code_col = first > 0 ? find_column(table->names, code_column_names()) : -1;
+  if (code_col >= 0) table->code_column = table->names[code_col];
+  std::vector<CodeSeen> codes;
   std::vector<int64_t> times;
   std::vector<std::string> time_texts;
+  int skipped = 0, first_skipped = 0;
   for (size_t k = first; k < t.rows.size(); ++k) {
+    const std::vector<std::string>& f = t.rows[k];
+    if (code_col >= 0 && static_cast<size_t>(code_col) < f.size()) note_code(f[code_col], t.lines[k], &codes);
+    if (how.skip_empty && f.size() == table->names.size() && empty_price(f, lay) != kExtra) {
+      if (skipped++ == 0) first_skipped = t.lines[k];
+      continue;
+    }
     QuoteBar b;
     std::string when;
     bool clock = false;
-    if (!read_bar(t.rows[k], at_line(path, t.lines[k]), lay, *table, &b, &when, &clock, error)) return false;
+    if (!read_bar(f, at_line(path, t.lines[k]), lay, *table, &b, &when, &clock, error)) return false;
     if (clock) table->intraday = true;
     table->bars.push_back(b);
     table->lines.push_back(t.lines[k]);
-    table->rows.push_back(t.rows[k]);
+    table->rows.push_back(f);
     times.push_back(b.time);
     time_texts.push_back(when);
   }
+  if (codes.size() > 1) {
+    std::string list;
+    for (const CodeSeen& c : codes)
+      list += (list.empty() ? "" : th::text(msg::kListSeparator)) + say(msg::kCodeFromLine, c.written.c_str(), c.line);
+    return fail(error, say(msg::kManyCodes, path.c_str(), table->code_column.c_str(), static_cast<int>(codes.size()),
+                           list.c_str()));
+  }
+  if (!codes.empty()) {
+    table->code = codes[0].written;
+    table->code_line = codes[0].line;
+  }
+  if (skipped > 0) table->notes.push_back(say(msg::kEmptyPricesSkipped, path.c_str(), skipped, first_skipped));
   if (table->bars.empty()) return fail(error, say(msg::kNoBarsInFile, path.c_str()));
-  return order_rows(times, time_texts, sort, table, error);
+  return order_rows(times, time_texts, how.sort, table, error);
+}
+
+bool parse_bars_csv(const std::string& text, const std::string& path, bool sort, BarTable* table,
+                    std::string* error) {
+  BarRead how;
+  how.sort = sort;
+  return parse_bars_csv(text, path, how, table, error);
 }
 
 bool column_values(const BarTable& table, const std::string& name, std::vector<float>* out,
-                   std::string* error) {
+                   std::string* error, size_t from) {
   out->clear();
   for (size_t col = 0; col < table.names.size(); ++col) {
     if (!same_name(table.names[col], name)) continue;
+    // The bar from which every cell of the column holds something.
+    size_t filled_from = table.rows.size();
+    while (filled_from > 0 && !empty_cell(table.rows[filled_from - 1][col])) --filled_from;
+    // Empty cells before it all (the start of a rolling mean): --start helps.
+    bool leading = filled_from < table.rows.size();
+    for (size_t i = 0; i < filled_from && leading; ++i) leading = empty_cell(table.rows[i][col]);
     for (size_t i = 0; i < table.rows.size(); ++i) {
-      float v;
-      if (!cell_number(table.rows[i][col], table.names[col], at_line(table.path, table.lines[i]), &v, error))
+      float v = 0;
+      const std::string& cell = table.rows[i][col];
+      const std::string where = at_line(table.path, table.lines[i]);
+      if (i < from) {
+        parse_finite_float(cell, &v);
+      } else if (empty_cell(cell) && leading && i < filled_from) {
+        return fail(error, where + say(msg::kEmptyBeforeStart, table.names[col].c_str(), static_cast<int>(filled_from),
+                                       static_cast<int>(filled_from)));
+      } else if (!cell_number(cell, table.names[col], where, &v, error)) {
         return false;
+      }
       out->push_back(v);
     }
     return true;
@@ -219,6 +291,51 @@ bool column_values(const BarTable& table, const std::string& name, std::vector<f
   std::string names;
   for (const std::string& n : table.names) names += (names.empty() ? "" : ", ") + n;
   return fail(error, say(msg::kNoColumn, name.c_str(), table.path.c_str(), names.c_str()));
+}
+
+namespace {
+
+// The most common of the positive steps, the smaller on a tie; 0 for none.
+int64_t most_common(const std::vector<int64_t>& steps) {
+  std::map<int64_t, size_t> n;
+  for (int64_t s : steps)
+    if (s > 0) ++n[s];
+  int64_t best = 0;
+  size_t most = 0;
+  for (const auto& [step, c] : n)
+    if (c > most) most = c, best = step;
+  return best;
+}
+
+}  // namespace
+
+int period_of_bars(const BarTable& table) {
+  const std::vector<QuoteBar>& b = table.bars;
+  if (b.size() < 2) return 0;
+  std::vector<int64_t> within_day, days;
+  for (size_t i = 1; i < b.size(); ++i) {
+    int64_t d0 = b[i - 1].time / 86400 - (b[i - 1].time % 86400 < 0), d1 = b[i].time / 86400 - (b[i].time % 86400 < 0);
+    if (d0 == d1)
+      within_day.push_back(static_cast<int64_t>(b[i].time) - b[i - 1].time);
+    else
+      days.push_back(d1 - d0);
+  }
+  if (!within_day.empty()) {
+    const int64_t step = most_common(within_day);
+    if (step < 60) return 2;
+    static const struct {
+      int64_t seconds;
+      int period;
+    } kMinutes[] = {{60, 3}, {300, 4}, {900, 5}, {1800, 6}, {3600, 7}};
+    for (const auto& m : kMinutes)
+      if (step == m.seconds) return m.period;
+    return 0;
+  }
+  const int64_t gap = most_common(days);
+  if (gap >= 1 && gap <= 4) return 8;
+  if (gap >= 5 && gap <= 10) return 9;
+  if (gap >= 27 && gap <= 35) return 10;
+  return 0;
 }
 
 }  // namespace th

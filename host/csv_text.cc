@@ -15,9 +15,10 @@ namespace th {
 
 bool read_text_file(const std::string& path, std::string* bytes, std::string* error) {
   bytes->clear();
+  errno = 0;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    *error = say(msg::kCannotOpen, path.c_str());
+    *error = say(errno == ENOENT ? msg::kFileMissing : msg::kCannotOpen, path.c_str());
     return false;
   }
   char buf[65536];
@@ -252,9 +253,35 @@ void resolve_index_column(TextTable* table, const char* date_name) {
   }
 }
 
-void split_code_form(const std::string& text, std::string* prefix, std::string* bare) {
+void split_code_form(const std::string& written, std::string* prefix, std::string* bare) {
+  std::string text = written;
+  // Excel's text formula ="600519", kept as written by a CSV export.
+  if (text.size() > 3 && text.compare(0, 2, "=\"") == 0 && text.back() == '"') text = text.substr(2, text.size() - 3);
+  const size_t n = text.size();
+  // A charting program's watch list: the market digit (1 Shanghai, 0
+  // Shenzhen) before the six digits.
+  if (n == 7 && text.find_first_not_of("0123456789") == std::string::npos && (text[0] == '0' || text[0] == '1')) {
+    *prefix = text[0] == '1' ? "SH" : "SZ";
+    *bare = text.substr(1);
+    return;
+  }
+  // The exchanges' own suffixes: 600519.XSHG, 000001.XSHE.
+  if (n > 5 && same_name(text.substr(n - 5), ".XSHG")) {
+    *prefix = "SH";
+    *bare = text.substr(0, n - 5);
+    return;
+  }
+  if (n > 5 && same_name(text.substr(n - 5), ".XSHE")) {
+    *prefix = "SZ";
+    *bare = text.substr(0, n - 5);
+    return;
+  }
   for (const char* p : {"SH", "SZ", "HK", "B$"}) {
-    const size_t n = text.size();
+    if (n > 3 && same_name(text.substr(0, 2), p) && text[2] == '.') {  // sh.600000
+      *prefix = p;
+      *bare = text.substr(3);
+      return;
+    }
     if (n > 2 && same_name(text.substr(0, 2), p)) {
       *prefix = p;
       *bare = text.substr(2);
@@ -268,6 +295,10 @@ void split_code_form(const std::string& text, std::string* prefix, std::string* 
   }
   prefix->clear();
   *bare = text;
+}
+
+bool lost_leading_zeros(const std::string& bare) {
+  return !bare.empty() && bare.size() < 5 && bare.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool same_name(const std::string& a, const std::string& b) { return vx::same_folded(a, b); }
@@ -298,7 +329,7 @@ bool digits(const std::string& s, size_t* i, int min_digits, int max_digits, int
 
 // HH:MM, HH:MM:SS or HHMM from s[*i] to the end of s.
 DateStatus clock_from(const std::string& s, size_t i, int64_t* seconds) {
-  int h, mi, sec = 0;
+  int h = 0, mi = 0, sec = 0;
   if (s.size() - i == 4 && s.find_first_not_of("0123456789", i) == std::string::npos) {
     digits(s, &i, 2, 2, &h);
     digits(s, &i, 2, 2, &mi);
@@ -316,6 +347,45 @@ DateStatus clock_from(const std::string& s, size_t i, int64_t* seconds) {
   if (!vx::is_clock_time(h, mi, sec)) return DateStatus::kImpossible;
   *seconds = h * 3600 + mi * 60 + sec;
   return DateStatus::kOk;
+}
+
+// The exchanges' clock: Beijing time, UTC+8.
+constexpr int64_t kExchangeOffset = 8 * 3600;
+constexpr int64_t kNoOffset = INT64_MIN;
+
+// A clock time with its zone taken off: +08:00, +0800, +08 or -05:00 after
+// it (a pandas timestamp with its zone), or Z for UTC; *offset becomes the
+// zone's offset in seconds (kNoOffset for a zone that cannot be read), and
+// stays as it was without one. Fractions of a second before it are dropped.
+std::string without_zone(const std::string& clock, int64_t* offset) {
+  std::string c = clock;
+  if (!c.empty() && (c.back() == 'Z' || c.back() == 'z')) {
+    c.pop_back();
+    *offset = 0;
+  } else {
+    size_t sign = c.find_last_of("+-");
+    if (sign != std::string::npos && sign > 0) {
+      std::string zone = c.substr(sign + 1);
+      c = c.substr(0, sign);
+      if (zone.size() == 5 && zone[2] == ':') zone.erase(2, 1);
+      if (zone.find_first_not_of("0123456789") != std::string::npos || (zone.size() != 2 && zone.size() != 4)) {
+        *offset = kNoOffset;
+        return c;
+      }
+      int64_t h = std::stoi(zone.substr(0, 2)), m = zone.size() == 4 ? std::stoi(zone.substr(2)) : 0;
+      if (h > 14 || m > 59) {
+        *offset = kNoOffset;
+        return c;
+      }
+      *offset = (clock[sign] == '-' ? -1 : 1) * (h * 3600 + m * 60);
+    } else {
+      return c;
+    }
+  }
+  size_t dot = c.find('.');
+  if (dot != std::string::npos && dot + 1 < c.size() && c.find_first_not_of("0123456789", dot + 1) == std::string::npos)
+    c = c.substr(0, dot);
+  return c;
 }
 
 }  // namespace
@@ -344,8 +414,13 @@ DateStatus parse_date_time(const std::string& text, int64_t* seconds, bool* has_
     if (s[i] != ' ' && s[i] != 'T') return DateStatus::kUnreadable;
     while (i < s.size() && s[i] == ' ') ++i;
     if (i < s.size() && s[i] == 'T') ++i;
-    DateStatus st = clock_from(s, i, &clock);
+    int64_t offset = kExchangeOffset;
+    const std::string time = s.substr(0, i) + without_zone(s.substr(i), &offset);
+    if (offset == kNoOffset) return DateStatus::kUnreadable;
+    DateStatus st = clock_from(time, i, &clock);
     if (st != DateStatus::kOk) return st;
+    // A time written in another offset, as the exchange's clock shows it.
+    clock += kExchangeOffset - offset;
     *has_clock = true;
   }
   if (!vx::is_civil_date(y, m, d)) return DateStatus::kImpossible;
@@ -387,6 +462,18 @@ std::string date_problem(const std::string& text, DateStatus status) {
       break;
   }
   return say(msg::kUnreadableDate, text.c_str());
+}
+
+bool empty_cell(const std::string& text) {
+  if (text.empty()) return true;
+  for (const char* none : {"nan", "na", "n/a", "-"})
+    if (same_name(text, none)) return true;
+  return false;
+}
+
+const std::vector<const char*>& code_column_names() {
+  static const std::vector<const char*> kNames = {"股票代码", "代码", "证券代码", "code", "symbol", "ts_code"};
+  return kNames;
 }
 
 bool parse_finite_float(const std::string& text, float* out) {

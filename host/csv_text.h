@@ -12,8 +12,9 @@
 
 namespace th {
 
-// Reads the whole file. False, with "PATH: cannot open the file" (in the
-// current language), when it cannot be read.
+// Reads the whole file. False, with "PATH: the file does not exist" or
+// "PATH: cannot open the file" (in the current language), when it cannot be
+// read.
 bool read_text_file(const std::string& path, std::string* bytes, std::string* error);
 
 // What the bytes of a file the user gives as text are.
@@ -76,8 +77,15 @@ void resolve_index_column(TextTable* table, const char* date_name);
 
 // A security code as traders write it, split into its market prefix (upper
 // case: SH, SZ, HK or B$; empty when none is given) and the code itself:
-// SH600519, sh600519, 600519.SH (any letter case), or 600519 alone.
+// SH600519, sh600519, sh.600519, 600519.SH (any letter case), 600519.XSHG
+// and 000001.XSHE (the exchanges' suffixes), 1600519 and 0000001 (a
+// charting program's watch list: the market digit, 1 Shanghai, 0 Shenzhen,
+// before six digits), any of them inside Excel's ="...", or 600519 alone.
 void split_code_form(const std::string& text, std::string* prefix, std::string* bare);
+
+// True for a bare code of fewer than five digits: a code whose leading
+// zeros a spreadsheet took off (1 for 000001).
+bool lost_leading_zeros(const std::string& bare);
 
 // ASCII letters compared without case, GBK characters and every other byte
 // exactly (vx::same_folded).
@@ -123,6 +131,14 @@ DateStatus parse_row_time(const std::string& date, const std::string* clock, int
 // Why a date text was refused, for a message (in the current language); an
 // unreadable one lists the accepted forms.
 std::string date_problem(const std::string& text, DateStatus status);
+
+// True for a cell that holds no value: nothing, or what spreadsheets and
+// pandas write for a missing one: NaN, NA, N/A (any letter case) or -.
+bool empty_cell(const std::string& text);
+
+// The header names of a column of security codes; ASCII letters without
+// case.
+const std::vector<const char*>& code_column_names();
 
 // A decimal number that is finite as a float (no trailing characters, no
 // infinity, nothing beyond the float range). False for anything else,

@@ -17,7 +17,13 @@ struct ExportForm {
   bool formula;         // a formula function (savedata0 is not)
   const char* form;     // the call as a formula writes it (GBK)
   const char* periods;  // the periods it works on (GBK), "" for any
+  const char* form_en;     // the same two in English
+  const char* periods_en;
 };
+
+// The form and the periods in the language of the messages.
+const char* form_text(const ExportForm& f);
+const char* periods_text(const ExportForm& f);
 
 // Every export of both libraries, in the order of the guide's list.
 const std::vector<ExportForm>& export_forms();
@@ -33,6 +39,10 @@ std::string decorated_name(const std::string& plain);
 // name in other letter case first, then the fewest edits, at most a third
 // of the name's length and at least 2), or "" when none is near.
 std::string nearest_export(const std::string& misspelt);
+
+// Of the names, the one nearest to a misspelt one by the same measure, or
+// "" when none is near.
+std::string nearest_name(const std::string& misspelt, const std::vector<std::string>& names);
 
 }  // namespace th
 

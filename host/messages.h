@@ -66,7 +66,7 @@ inline constexpr Msg kUsage{
     "用法：vxhost 函数名 --bars 文件.csv [选项] [参数1 [参数2 [参数3 [参数4]]]]\n"
     "      vxhost list\n"
     "      vxhost dump 文件 [--kind 种类] [--csv] [--code 代码]\n"
-    "      vxhost import data 数据集号 文件.csv --code 代码 [--index] [--merge]\n"
+    "      vxhost import data 数据集号 文件.csv --code 代码 [--index] [--merge|--replace]\n"
     "      vxhost import block 板块号|板块名 文件 [--replace]\n"
     "\n"
     "像大智慧主程序一样调用 VORNEX.dll 或 QUMAT.dll 的一个函数，K线从 CSV 文件读，\n"
@@ -83,10 +83,14 @@ inline constexpr Msg kUsage{
     "                   low/最低、close/收盘、volume/成交量、amount/成交额……）。\n"
     "                   各行要按时间排好\n"
     "  --sort           时间顺序乱的行先排好，不拒绝\n"
+    "  --skip-empty     跳过价格是空格子的行（停牌的日子）；NaN、NA、N/A、- 都算空格子\n"
     "  --period N       K线周期代码：1 分时、2 分笔、3 一分钟、4 五分钟、5 十五分钟、\n"
-    "                   6 三十分钟、7 六十分钟、8 日线、9 周线、10 月线；默认 8\n"
-    "  --code 代码      股票代码（label），默认 600000；可以带和市场规则一致的前缀\n"
-    "                   （SH600000），检查方法同 import，不合格时拒绝，不调用函数\n"
+    "                   6 三十分钟、7 六十分钟、8 日线、9 周线、10 月线；不写时按K线的\n"
+    "                   时间定（日、周、月，1、5、15、30、60 分钟，相隔几秒是分笔）\n"
+    "  --code 代码      股票代码（label）；不写时取K线文件的代码列（股票代码、代码、code、\n"
+    "                   symbol、ts_code），没有代码列时取文件名里的六位代码；可以带和市场\n"
+    "                   规则一致的前缀（SH600000），检查方法同 import，不合格或和代码列\n"
+    "                   不符时拒绝，不调用函数\n"
     "  --index          这只是指数\n"
     "  --start N        参数 1 的第一个有效位置（param1_start），0 到K线根数减 1；\n"
     "                   序列默认 0，数字默认 -1（单个数）\n"
@@ -124,11 +128,12 @@ inline constexpr Msg kUsage{
     "                   总能显示中文\n"
     "  --lang L         提示的语言：zh 中文（默认）或 en 英文；也可以设环境变量\n"
     "                   VXHOST_LANG=en\n"
+    "  --version        显示 vxhost 和两个插件的版本\n"
     "  -h, --help       显示本说明\n",
     "usage: vxhost EXPORT --bars FILE.csv [options] [ARG1 [ARG2 [ARG3 [ARG4]]]]\n"
     "       vxhost list\n"
     "       vxhost dump FILE [--kind KIND] [--csv] [--code CODE]\n"
-    "       vxhost import data SET FILE.csv --code CODE [--index] [--merge]\n"
+    "       vxhost import data SET FILE.csv --code CODE [--index] [--merge|--replace]\n"
     "       vxhost import block N|NAME FILE [--replace]\n"
     "\n"
     "Calls one export of VORNEX.dll or QUMAT.dll the way the DZH host does, on\n"
@@ -148,12 +153,19 @@ inline constexpr Msg kUsage{
     "                   high/最高, low/最低, close/收盘, volume/成交量,\n"
     "                   amount/成交额, ...). Rows must be in time order.\n"
     "  --sort           sort rows that are out of time order instead of refusing\n"
+    "  --skip-empty     leave out rows whose prices are empty (suspended days);\n"
+    "                   NaN, NA, N/A and - are empty cells\n"
     "  --period N       period code of the bars: 1 minute series, 2 ticks,\n"
     "                   3 1-minute, 4 5-minute, 5 15-minute, 6 30-minute,\n"
-    "                   7 60-minute, 8 day, 9 week, 10 month; default 8\n"
-    "  --code CODE      the security's code (label), default 600000; it may carry\n"
-    "                   the prefix the market rule gives (SH600000); checked as\n"
-    "                   import checks it, and refused before any export runs\n"
+    "                   7 60-minute, 8 day, 9 week, 10 month; without it the\n"
+    "                   bars' times tell (days, weeks, months; 1, 5, 15, 30, 60\n"
+    "                   minutes; seconds apart for ticks)\n"
+    "  --code CODE      the security's code (label); without it the bar file's\n"
+    "                   code column (股票代码, 代码, code, symbol, ts_code), else\n"
+    "                   the six-digit code in the file's name; it may carry the\n"
+    "                   prefix the market rule gives (SH600000); checked as import\n"
+    "                   checks it, and refused (as is a --code the column\n"
+    "                   contradicts) before any export runs\n"
     "  --index          the security is an index\n"
     "  --start N        first valid index of argument 1 (param1_start), from 0 to\n"
     "                   the number of bars less 1; default 0 for a series and\n"
@@ -202,7 +214,14 @@ inline constexpr Msg kUsage{
     "                   utf8 (the default) or gbk; a console always shows Chinese\n"
     "  --lang L         the language of vxhost's messages: zh Chinese (the\n"
     "                   default) or en English; or set VXHOST_LANG=en\n"
+    "  --version        the versions of vxhost and of both libraries\n"
     "  -h, --help       this text\n"};
+
+// vxhost --version.
+inline constexpr Msg kVersion{"vxhost 版本 %s\n", "vxhost version %s\n"};
+inline constexpr Msg kDllVersion{"  %s 版本 %s\n", "  %s version %s\n"};
+inline constexpr Msg kDllNoVersion{"  %s：没有版本信息\n", "  %s: no version resource\n"};
+inline constexpr Msg kDllMissing{"  %s：不存在\n", "  %s: does not exist\n"};
 
 // vxhost list.
 inline constexpr Msg kListHead{"全部函数：公式里的写法，以及它需要的K线周期\n",
@@ -219,6 +238,8 @@ inline constexpr Msg kNotWholeNumber{"%s 后面要写整数，不是“%s”", "
 inline constexpr Msg kOutOfRange{"%s %s 超出范围（%d 到 %d）", "%s %s is out of range (%d to %d)"};
 inline constexpr Msg kOutOfRangeUp{"%s %s 超出范围（%d 或以上）", "%s %s is out of range (%d or more)"};
 inline constexpr Msg kUnknownOption{"不认识的选项 %s", "unknown option %s"};
+inline constexpr Msg kDidYouMeanOption{"；是不是 %s？", "; did you mean %s?"};
+inline constexpr Msg kDidYouMeanCommand{"；是不是 vxhost %s？", "; did you mean vxhost %s?"};
 inline constexpr Msg kArgBeforeExport{"参数 %s 之前没有写函数名", "no export named before the argument %s"};
 inline constexpr Msg kTooManyArgs{"最多四个参数", "at most four arguments"};
 inline constexpr Msg kNoExport{"没有写函数名", "no export named"};
@@ -231,15 +252,41 @@ inline constexpr Msg kPlotNotSvg{"--plot %s：图的文件名要以 .svg 结尾�
                                  "--plot %s: the chart's file name must end in .svg (such as --plot chart.svg)"};
 inline constexpr Msg kPlotNoFolder{"--plot %s：它所在的文件夹不存在", "--plot %s: its folder does not exist"};
 inline constexpr Msg kBadCode{"--code：%s", "--code: %s"};
+// The security and the period of a call, from the command line or the bars.
+inline constexpr Msg kCodeFromName{"注意：代码 %s 取自文件名 %s（要用别的代码请加 --code）",
+                                   "note: the code %s comes from the file name %s (--code gives another)"};
+inline constexpr Msg kBadCodeCell{"%s 列：%s", "column %s: %s"};
+inline constexpr Msg kCodeDisagrees{
+    "--code %s 和文件不符：%s 第 %d 行的 %s 列是 %s（不写 --code 就用文件里的代码）；什么也没做",
+    "--code %s disagrees with %s: line %d, column %s, holds %s (without --code the file's code is used); nothing done"};
+inline constexpr Msg kNoCode{
+    "不知道是哪只股票：%s 里没有代码列（股票代码、代码、code、symbol、ts_code），文件名里也没有六位代码；"
+    "请加 --code 代码（例如 --code 600000）",
+    "which security? %s has no code column (股票代码, 代码, code, symbol, ts_code) and no six-digit code in its name; "
+    "give --code CODE (such as --code 600000)"};
+inline constexpr Msg kPeriodContradicts{"注意：--period %d（%s）和K线的时间不符：K线的时间像是周期 %d（%s）",
+                                        "note: --period %d (%s) does not match the bars' times, which look like "
+                                        "period %d (%s)"};
+inline constexpr Msg kPeriodUnknown{
+    "%s：从K线的时间看不出周期（同一天里相邻K线相隔不是几秒，也不是 1、5、15、30 或 60 分钟）；请加 --period N",
+    "%s: the bars' times show no period (bars of a day are neither seconds nor 1, 5, 15, 30 or 60 minutes apart); "
+    "give --period N"};
 
 // Running the call.
 inline constexpr Msg kUnknownExport{"没有叫“%s”的函数", "unknown export '%s'"};
 inline constexpr Msg kDidYouMean{"；是不是“%s”？", "; did you mean '%s'?"};
 inline constexpr Msg kSeeList{"（vxhost list 列出全部函数）", " (vxhost list shows them all)"};
 inline constexpr Msg kCannotOpen{"%s：文件打不开", "%s: cannot open the file"};
+inline constexpr Msg kFileMissing{"%s：文件不存在", "%s: the file does not exist"};
 inline constexpr Msg kCannotLoad{"无法载入 %s", "cannot load %s"};
 inline constexpr Msg kNoSuchExport{"%s 里没有导出函数 %s", "%s has no export %s"};
-inline constexpr Msg kCallHead{"%s(%s)，代码 %s，周期 %d，%d 根K线\n", "%s(%s) on %s, period %d, %d bars\n"};
+inline constexpr Msg kCallHead{"%s(%s)，代码 %s，周期 %d（%s），%d 根K线\n", "%s(%s) on %s, period %d (%s), %d bars\n"};
+// The period codes' names, by code (0 unused).
+inline constexpr Msg kPeriodNames[] = {
+    {"?", "?"},           {"分时", "minute series"},  {"分笔", "ticks"},        {"1 分钟线", "1-minute"},
+    {"5 分钟线", "5-minute"}, {"15 分钟线", "15-minute"}, {"30 分钟线", "30-minute"}, {"60 分钟线", "60-minute"},
+    {"日线", "day"},       {"周线", "week"},           {"月线", "month"}};
+inline constexpr Msg kPeriodFromTimes{"%s，按K线的时间", "%s, from the bars' times"};
 inline constexpr Msg kReturned{"返回 %d\n", "return %d\n"};
 inline constexpr Msg kTableHead{"序号", "bar"};
 inline constexpr Msg kTableTime{"时间", "time"};
@@ -258,6 +305,23 @@ inline constexpr Msg kRefusedLog{"它写下的原因（VORNEX.log）：", " The 
 inline constexpr Msg kRefusedNoLog{"它没有写日志。", " It wrote nothing to the log."};
 inline constexpr Msg kTooFewArgs{"它至少要 %d 个参数，这次给了 %d 个：%s",
                                  " It needs at least %d arguments and was given %d: %s"};
+// A refusal's reason by the export's own rule for the call.
+inline constexpr Msg kNoTicks{"它不接受分笔（周期 2）。", " It does not take ticks (period 2)."};
+inline constexpr Msg kNeedsSeries{"参数 1 要是序列（K线文件的一列），不能是单个数。",
+                                  " Argument 1 must be a series (a column of the bar file), not a number."};
+inline constexpr Msg kNeedsBarsFor2W{"它需要至少 2W = %d 根K线（W = %d），这次 %d 根。",
+                                     " It needs at least 2W = %d bars (W = %d); this call has %d."};
+inline constexpr Msg kNoTroughMarked{"没有可标的低点：最近的值就是最低的，或更低的低点都在回看范围 L 以外。",
+                                     " No trough was marked: the latest value is the lowest, or the lower troughs lie "
+                                     "beyond the look-back L."};
+inline constexpr Msg kDataFileMissing{"它要读的数据文件 %s 不存在（先用 savedata、saveS 或 vxhost import data 存数据）。",
+                                      " The data file it reads, %s, does not exist (store data first with savedata, "
+                                      "saveS or vxhost import data)."};
+inline constexpr Msg kNothingToCopy{"分钟线上没有可放的记录：文件里没有记录，或 --start 之后没有K线。",
+                                    " On minute bars there was nothing to lay: the file holds no records, or no bar "
+                                    "follows --start."};
+inline constexpr Msg kFloatFileMissing{"它要读的编号数据文件 %s 不存在或是空的。",
+                                       " The numbered data file it reads, %s, is missing or empty."};
 inline constexpr Msg kRefusedPeriods{"它适用的K线：%s，这次是周期 %d。", " It works on: %s; this call's period is %d."};
 inline constexpr Msg kRefusedHint{"不写日志的拒绝通常是：参数或周期不合用、要读的文件不存在（readdata、readfile、"
                                   "Trade 等）、或没有可做的事（例如 del2blk 要删的代码不在板块里）。",
@@ -309,6 +373,19 @@ inline constexpr Msg kHeaderlessShort{
 inline constexpr Msg kFieldCount{"应有 %d 格，这一行有 %d 格", "expected %d fields, found %d"};
 inline constexpr Msg kNotANumber{"%s 列：'%s' 不是数字", "column %s: '%s' is not a number"};
 inline constexpr Msg kEmptyCell{"%s 列是空格子", "column %s: the cell is empty"};
+inline constexpr Msg kEmptyPrice{"%s 列是空格子（停牌的日子？加 --skip-empty 跳过价格为空的行）",
+                                 "column %s: the cell is empty (a suspended day? --skip-empty leaves out rows without prices)"};
+inline constexpr Msg kEmptyPricesSkipped{"%s：注意：%d 行的价格是空格子（停牌的日子），已跳过（--skip-empty），第一行是第 %d 行",
+                                         "%s: note: %d rows with empty prices (suspended days) left out (--skip-empty), "
+                                         "the first at line %d"};
+inline constexpr Msg kEmptyBeforeStart{"%s 列是空格子；这一列从第 %d 根K线起才有值（例如滚动均值的开头），加 --start %d",
+                                       "column %s: the cell is empty; the column has values from bar %d on (the start "
+                                       "of a rolling mean, say): give --start %d"};
+inline constexpr Msg kManyCodes{"%s：代码列 %s 里有 %d 只股票：%s。一个K线文件只能是一只股票的，请按股票分成几个文件",
+                                "%s: the code column %s holds %d securities: %s; a bar file holds one security, so "
+                                "split the file by security"};
+inline constexpr Msg kCodeFromLine{"%s（第 %d 行起）", "%s (from line %d)"};
+inline constexpr Msg kListSeparator{"、", ", "};
 inline constexpr Msg kTimeRepeats{"时间 %s 与第 %d 行重复", "the time %s repeats line %d"};
 inline constexpr Msg kTimeOrder{"时间 %s 早于第 %d 行的 %s（各行要按时间从早到晚排列；加 --sort 自动排序）",
                                 "the time %s comes before line %d's %s (rows must be in time order; --sort sorts them)"};
@@ -320,8 +397,10 @@ inline constexpr Msg kNoColumn{"没有列 '%s'：%s 的列是 %s（K线字段 op
 // import data (cli/import_data, cli/import_command).
 inline constexpr Msg kDateValueFields{"没有列名行时每行是 日期,值；这一行有 %d 格", "expected date,value, found %d fields"};
 inline constexpr Msg kNoDateColumn{"列名行里没有日期列（date、日期、day）", "the header names no date column (date, 日期, day)"};
-inline constexpr Msg kNoValueColumn{"列名行里没有值列（value、值）；只有两列时另一列就是值",
-                                    "the header names no value column (value, 值); with two columns the other one is the value"};
+inline constexpr Msg kNoValueColumn{"列名行里没有值列（value、值）；只有两列时另一列就是值，列多时用 --column 列名 指明",
+                                    "the header names no value column (value, 值); with two columns the other one is the value, "
+                                    "with more --column NAME names it"};
+inline constexpr Msg kNoNamedColumn{"列名行里没有 %s 列（有：%s）", "the header names no column %s (its columns: %s)"};
 inline constexpr Msg kNotWholeDay{"day 列的 '%s' 不是整天的秒数（86400 的整数倍）",
                                   "the day '%s' is not a whole day in seconds (a multiple of 86400)"};
 inline constexpr Msg kDayIsNotDate{"day %s 和日期 %s 不是同一天", "the day %s is not the date %s"};
@@ -333,9 +412,15 @@ inline constexpr Msg kEmptySkipped{"注意：%d 行的值是空格子，已跳�
                                    "note: %d rows with an empty value left out (--skip-empty)"};
 inline constexpr Msg kNotACode{"'%s' 不是证券代码（例如 600000、00700、SH600000 或 600000.SH）",
                                "'%s' is not a security code (such as 600000, 00700, SH600000 or 600000.SH)"};
+inline constexpr Msg kLostZeros{
+    "'%s' 不是证券代码：代码是 5 或 6 位数字，这里只有 %d 位，可能是 Excel 去掉了前面的 0（000001 变成了 1）；"
+    "请把这一列设成“文本”后重新输入，或补足前面的 0",
+    "'%s' is not a security code: codes have 5 or 6 digits and this one has %d, perhaps a spreadsheet took off its "
+    "leading zeros (1 for 000001); make the column text and type the codes again, or put the zeros back"};
 inline constexpr Msg kPrefixNotTheRule{"代码 %s：按主程序的市场规则 %s 是 %s%s，不是 %s",
                                        "the code %s: by the host's market rule %s is %s%s, not %s"};
 inline constexpr Msg kAsIndex{"（作为指数）", " (as an index)"};
+inline constexpr Msg kIsItAnIndex{"；如果这是指数，请加 --index", "; for an index, give --index"};
 inline constexpr Msg kImported{"已把 %d 行导入 %s：%d 条记录", "imported %d rows into %s: %d records"};
 inline constexpr Msg kKeptFromFile{"，其中 %d 条是文件原有的", ", %d of them kept from the file"};
 inline constexpr Msg kReaddataReturns{"readdata 将读回 %d 条：%s 到 %s", "readdata will return %d records: %s to %s"};
@@ -363,12 +448,26 @@ inline constexpr Msg kTooManyRecords{
     "加 --last %d 只保留最新的这么多条（或更少）。什么也没写",
     "the import makes %d records, and readdata reads the first %d only: later days would show 0; --last %d keeps "
     "the newest that many (or fewer). Nothing written"};
+inline constexpr Msg kHoldsHistory{
+    "%s 里已有 %d 条记录（%s 到 %s），这次导入会把它们全部换掉。加 --merge 保留文件里 CSV 没提到的日子；"
+    "或加 --replace 整个换掉（原文件留作 %s，可以恢复）。什么也没写",
+    "%s holds %d records (%s to %s), and this import would replace them all; --merge keeps the days the CSV does "
+    "not name, --replace replaces the whole file (keeping the previous one as %s, to put back). Nothing written"};
+inline constexpr Msg kWouldShrink{
+    "导入后只剩 %d 条，%s 里原有 %d 条（--last 去掉了旧的日子）；确实要这样请加 --replace（原文件留作 %s）。什么也没写",
+    "the import leaves %d records, and %s holds %d (--last drops old days); --replace does it (keeping the previous "
+    "file as %s). Nothing written"};
+inline constexpr Msg kPreviousKept{"原来的文件（%d 条记录）留在 %s；要恢复：copy /y \"%s\" \"%s\"",
+                                   "the previous file (%d records) is kept as %s; to put it back: copy /y \"%s\" \"%s\""};
+inline constexpr Msg kBackupFailed{"写不成原文件的备份 %s，%s 保持原样", "cannot keep the previous file as %s; %s left as it was"};
 inline constexpr Msg kDataPathTooLong{"数据集 %d 里 %s 的文件路径太长，无法建立",
                                       "the path of data set %d for %s cannot be built (too long?)"};
 inline constexpr Msg kFolderNotMade{"建不了数据集文件夹 %s（它的上一级文件夹不存在？）",
                                     "cannot make the data set folder %s (is its parent folder missing?)"};
 inline constexpr Msg kFileLocked{"另一个程序一直锁着 %s；什么也没写", "another program kept %s locked; nothing written"};
 inline constexpr Msg kFileUnreadable{"读不了 %s；什么也没写", "cannot read %s; nothing written"};
+inline constexpr Msg kFileReadOnly{"%s 是只读文件（属性里勾了“只读”），保持原样；要改它请先去掉只读",
+                                   "%s is marked read-only and was left as it was; clear the mark to change it"};
 inline constexpr Msg kFileNotWritten{"写不成 %s（文件保持原样）", "cannot write %s (left as it was)"};
 
 // import block (cli/import_block, cli/import_command).
@@ -388,6 +487,8 @@ inline constexpr Msg kBlockImported{"板块 %s：新加 %d 个代码，%d 个已
 // The import command line (cli/import_command).
 inline constexpr Msg kNothingWritten{"；什么也没写", "; nothing written"};
 inline constexpr Msg kCodeNeedsValue{"--code 后面要写证券代码", "--code needs a security code"};
+inline constexpr Msg kColumnNeedsValue{"--column 后面要写值所在列的列名（例如 --column 收盘）",
+                                       "--column needs the name of the value column (such as --column close)"};
 inline constexpr Msg kLastNeedsValue{"--last 后面要写大于 0 的条数", "--last needs a number of records above 0"};
 inline constexpr Msg kDailyNeedsValue{"--daily 后面要写 last 或 mean", "--daily needs last or mean"};
 inline constexpr Msg kUnknownImportOption{"没有选项 %s（vxhost %s --help 列出所有选项）",
@@ -428,11 +529,14 @@ inline constexpr Msg kImportDataHelp{
     "\n"
     "  --code 代码      股票代码：600000、SH600000、sh600000 或 600000.SH（前缀要符合主程序的市场规则）\n"
     "  --index          代码是指数\n"
-    "  --merge          保留文件里这次没有提到的日子（不加时整个文件换成这次的内容）\n"
+    "  --merge          保留文件里这次没有提到的日子\n"
+    "  --replace        整个文件换成这次的内容；原文件留在旁边（文件名后加 .bak），可以恢复。\n"
+    "                   文件里已有记录时，不加 --merge 或 --replace 就拒绝（退出码 3）\n"
     "  --last N         只保留最新的 N 条（数据集 10 及以下只存一条：--last 1；readdata 只读前 4000 条）\n"
     "  --daily last     分钟数据折成一天一条：取每天最后一行\n"
     "  --daily mean     分钟数据折成一天一条：取每天的平均值\n"
-    "  --skip-empty     跳过值为空的行（例如 pandas 滚动均值开头的空格子）\n"
+    "  --column 列名    值取这一列（akshare、tushare 的表有很多列时，例如 --column 收盘）\n"
+    "  --skip-empty     跳过值为空的行（例如 pandas 滚动均值开头的空格子；NaN、NA、- 也算空）\n"
     "\n"
     "数据集存不下全部数据时（数据集 10 及以下只存一条、一天只存一条、readdata 只读 4000 条）\n"
     "不写任何东西，说明原因和上面的办法，退出码 3。\n",
@@ -450,14 +554,18 @@ inline constexpr Msg kImportDataHelp{
     "  --code CODE      the security: 600000, SH600000, sh600000 or 600000.SH (a\n"
     "                   prefix must be the one the host's market rule gives)\n"
     "  --index          the code is an index\n"
-    "  --merge          keep the days of the file the rows do not name (without it\n"
-    "                   the file becomes the rows)\n"
+    "  --merge          keep the days of the file the rows do not name\n"
+    "  --replace        the file becomes the rows; the previous file is kept beside\n"
+    "                   it (its name followed by .bak), to put back. A file that\n"
+    "                   holds records is refused (exit 3) without --merge or --replace\n"
     "  --last N         keep only the newest N records (sets 10 and below keep one:\n"
     "                   --last 1; readdata reads the first 4000)\n"
     "  --daily last     fold intraday rows to one a day: the day's last row\n"
     "  --daily mean     fold intraday rows to one a day: the day's mean\n"
+    "  --column NAME    take the values from this column of a frame of many\n"
+    "                   columns (akshare, tushare), such as --column close\n"
     "  --skip-empty     leave out rows whose value is empty (the first cells of a\n"
-    "                   pandas rolling mean)\n"
+    "                   pandas rolling mean; NaN, NA and - are empty too)\n"
     "\n"
     "When the data set would not keep every row (sets 10 and below keep one record,\n"
     "any set one record a day, readdata reads 4000), nothing is written: the\n"

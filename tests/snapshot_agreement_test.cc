@@ -1,5 +1,6 @@
 // Kept copies answer as reading the file at each call would: every export
-// that keeps its file is swept over the benchmarks' files with the copies in
+// that keeps its file (the custom data readers too, over more files than
+// the copies' bound holds) is swept over the benchmarks' files with the copies in
 // use and with every call reading its file, and both sweeps give the same
 // results, return values and log. So do a file over the copies' bound (read
 // for each call, never kept) and a file whose reading stops part-way (each
@@ -17,6 +18,7 @@
 #include "automation/alarm.h"
 #include "blocks/block_file.h"
 #include "blocks/blocks.h"
+#include "customdata/store.h"
 #include "frame/snapshot.h"
 #include "frame/stkinfo.h"
 #include "frame/testing/fake_env.h"
@@ -36,8 +38,9 @@ struct Case {
   int (*fn)(tagCALCINFO*);
   std::function<th::Call(int)> call;  // the call for the i-th security
   int step;                           // every step-th security of the sweep
-  const char* file;                   // the file it reads
-  double cut;                         // where a reading of it stops short, as a share of its size
+  int rounds = 1;                     // sweeps one after the other
+  const char* file = nullptr;         // the file it reads, for the checks over the bound and read short
+  double cut = 0;                     // where a reading of it stops short, as a share of its size
 };
 
 // The test's environment, with two faults of its own, each for one file (a
@@ -80,6 +83,7 @@ class SweepEnv : public FakeEnv {
     int64_t end_;
   };
 };
+
 
 struct Sweep {
   std::vector<int> returns;
@@ -130,78 +134,43 @@ class Agreement : public ::testing::Test {
     drop_all_file_snapshots();
     std::remove("VORNEX.log");
     Sweep s;
-    for (int i = 0; i < th::kSweepSecurities; i += c.step) {
-      th::Call call = c.call(i);
-      s.returns.push_back(c.fn(call.record()));
-      s.results.push_back(call.result());
+    for (int r = 0; r < c.rounds; ++r) {
+      for (int i = 0; i < th::kSweepSecurities; i += c.step) {
+        th::Call call = c.call(i);
+        s.returns.push_back(c.fn(call.record()));
+        s.results.push_back(call.result());
+      }
     }
     s.log = testing::log_file_text();
     return s;
   }
 
-  SweepEnv env;
-  std::string root_;
-  const int64_t first_day_ = th::utc(2024, 1, 2);
-  const int32_t first_bar_ = static_cast<int32_t>(th::utc(2024, 1, 2, 9, 30));
-};
+  // Both sweeps of each case agree.
+  void agree(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const Sweep read = sweep(c, false);
+      const Sweep kept = sweep(c, true);
+      EXPECT_GT(file_snapshot_memory(), 0u) << c.name << ": no copy was kept";
+      EXPECT_EQ(kept.returns, read.returns) << c.name;
+      EXPECT_EQ(kept.results, read.results) << c.name;
+      EXPECT_EQ(kept.log, read.log) << c.name;
+      // The sweep did real work.
+      EXPECT_NE(std::count(read.returns.begin(), read.returns.end(), -1),
+                static_cast<long>(read.returns.size()))
+          << c.name;
+      if (c.file) bound_and_short_read(c, kept);
+    }
+  }
 
-TEST_F(Agreement, KeptCopiesAnswerAsReadingTheFileAtEachCall) {
-  const std::vector<float> days(th::kSweepDays, 10.0f), minutes(240, 10.0f);
-  const int64_t last_entry_day = first_day_ + 86400LL * 239;
-  const std::vector<Case> cases = {
-      {"LableGet SH (STKINFO70)", LableGet_impl,
-       [&](int i) { return th::Call(th::daily_bars(first_day_, {1})).code(th::sweep_code(i * 6 / 5)); }, 1,
-       kStkInfoSh, 0.5},
-      {"LableGet SZ (STKINFO60)", LableGet_impl,
-       [&](int i) {
-         char code[8];
-         std::snprintf(code, sizeof code, "%06d", i * 6 / 5 + 3);  // some past the file's codes
-         return th::Call(th::daily_bars(first_day_, {1})).code(code);
-       },
-       1, kStkInfoSz, 0.95},
-      {"almtime", almtime_impl,
-       [&](int i) {
-         return th::Call(th::spaced_bars(first_bar_, 60, minutes)).code(th::sweep_code(i)).period(1);
-       },
-       1, kAlert, 0.5},
-      {"Trade", Trade_impl,
-       [&](int i) {
-         return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).number(1).arg2(i % 4 + 1);
-       },
-       1, kAccount, 0.5},
-      {"TradeTime", TradeTime_impl,
-       [&](int i) {
-         return th::Call(th::spaced_bars(last_entry_day + 9 * 3600 + 1800, 60, minutes))
-             .code(th::sweep_code(i))
-             .period(1)
-             .series(minutes, 0)
-             .arg2(1);
-       },
-       1, kAccount, 0.5},
-      {"Deal", Deal_impl,
-       [&](int i) {
-         return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).start(0).arg2(1).arg3(i % 2);
-       },
-       7, kTradeLog, 0.5},
-      {"bknumb", bknumb_impl,
-       [&](int i) { return th::Call(th::daily_bars(first_day_, {1})).code(th::sweep_code(i)).number(1); }, 1,
-       kBlock, 0.5},
-  };
-  auto same = [](const Sweep& a, const Sweep& b, const std::string& what) {
+  static void same(const Sweep& a, const Sweep& b, const std::string& what) {
     EXPECT_EQ(a.returns, b.returns) << what;
     EXPECT_EQ(a.results, b.results) << what;
     EXPECT_EQ(a.log, b.log) << what;
-  };
-  for (const Case& c : cases) {
-    const Sweep read = sweep(c, false);
-    const Sweep kept = sweep(c, true);
-    EXPECT_GT(file_snapshot_memory(), 0u) << c.name << ": no copy was kept";
-    same(kept, read, c.name);
-    // The sweep did real work.
-    EXPECT_NE(std::count(read.returns.begin(), read.returns.end(), -1),
-              static_cast<long>(read.returns.size()))
-        << c.name;
+  }
 
+  // The case's file over the bound, and read short, against the sweep with
+  // copies kept.
+  void bound_and_short_read(const Case& c, const Sweep& kept) {
     // Over the bound: every call reads the file, and nothing is kept.
     env.over_path = c.file;
     const Sweep over = sweep(c, true);
@@ -223,6 +192,103 @@ TEST_F(Agreement, KeptCopiesAnswerAsReadingTheFileAtEachCall) {
     same(cut_short, shorter, std::string(c.name) + ", read short");
     EXPECT_NE(shorter.results, kept.results) << c.name << ": the cut changed nothing";
   }
+
+  SweepEnv env;
+  std::string root_;
+  const int64_t first_day_ = th::utc(2024, 1, 2);
+  const int32_t first_bar_ = static_cast<int32_t>(th::utc(2024, 1, 2, 9, 30));
+};
+
+TEST_F(Agreement, KeptCopiesAnswerAsReadingTheFileAtEachCall) {
+  const std::vector<float> days(th::kSweepDays, 10.0f), minutes(240, 10.0f);
+  const int64_t last_entry_day = first_day_ + 86400LL * 239;
+  const std::vector<Case> cases = {
+      {"LableGet SH (STKINFO70)", LableGet_impl,
+       [&](int i) { return th::Call(th::daily_bars(first_day_, {1})).code(th::sweep_code(i * 6 / 5)); }, 1,
+       1, kStkInfoSh, 0.5},
+      {"LableGet SZ (STKINFO60)", LableGet_impl,
+       [&](int i) {
+         char code[8];
+         std::snprintf(code, sizeof code, "%06d", i * 6 / 5 + 3);  // some past the file's codes
+         return th::Call(th::daily_bars(first_day_, {1})).code(code);
+       },
+       1, 1, kStkInfoSz, 0.95},
+      {"almtime", almtime_impl,
+       [&](int i) {
+         return th::Call(th::spaced_bars(first_bar_, 60, minutes)).code(th::sweep_code(i)).period(1);
+       },
+       1, 1, kAlert, 0.5},
+      {"Trade", Trade_impl,
+       [&](int i) {
+         return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).number(1).arg2(i % 4 + 1);
+       },
+       1, 1, kAccount, 0.5},
+      {"TradeTime", TradeTime_impl,
+       [&](int i) {
+         return th::Call(th::spaced_bars(last_entry_day + 9 * 3600 + 1800, 60, minutes))
+             .code(th::sweep_code(i))
+             .period(1)
+             .series(minutes, 0)
+             .arg2(1);
+       },
+       1, 1, kAccount, 0.5},
+      {"Deal", Deal_impl,
+       [&](int i) {
+         return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).start(0).arg2(1).arg3(i % 2);
+       },
+       7, 1, kTradeLog, 0.5},
+      {"bknumb", bknumb_impl,
+       [&](int i) { return th::Call(th::daily_bars(first_day_, {1})).code(th::sweep_code(i)).number(1); }, 1,
+       1, kBlock, 0.5},
+  };
+  agree(cases);
+}
+
+// The custom data sweeps of the benchmarks: data files that all fit under
+// the bound, and more than it holds (three rounds, so the sweep is timed
+// with some copies kept and the rest read at the call), and the numbered
+// file readfile reads for every security.
+TEST_F(Agreement, KeptDataFilesAnswerAsReadingThemAtEachCall) {
+  for (int i = 0; i < th::kSweepSecurities; ++i) {
+    const std::string code = th::sweep_code(i);
+    if (i % 5 == 0)
+      put(("D:\\host\\userdata\\SelfData\\DATA12\\SH" + code + ".dat").c_str(),
+          th::sweep_data_file(1000, first_day_, i));
+    if (i % 2 == 0)
+      put(("D:\\host\\userdata\\SelfData\\DATA14\\SH" + code + ".dat").c_str(),
+          th::sweep_data_file(3999, first_day_, i));
+    if (i % 50 == 0)
+      put(("D:\\host\\userdata\\SelfData\\DATA13\\SH" + code + ".dat").c_str(),
+          th::sweep_data_file(4000, first_day_, i));
+  }
+  put("D:\\host\\5.dat", th::sweep_numbered_file());
+  const std::vector<float> days(th::kSweepDays, 10.0f), minutes(240, 10.0f);
+  auto readdata = [&](int set, int k) {
+    return [=, &days](int i) {
+      th::Call c(th::daily_bars(first_day_, days));
+      c.code(th::sweep_code(i)).series(std::vector<float>(days.size(), 0), i % 7 == 1 ? 40 : 0).arg2(set);
+      if (k) c.arg3(k);
+      return c;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"readdata, 1,000-record files", readdata_impl, readdata(12, 0), 5, 3},
+      {"readdata, 1,000-record files, last 30 bars", readdata_impl, readdata(12, 30), 5},
+      {"readdata, 3,999-record files, more than the bound holds", readdata_impl, readdata(14, 0), 2, 3},
+      {"readdata, 4,000-record files (each call logs)", readdata_impl, readdata(13, 0), 50, 2},
+      {"readdata, 1,000-record files, minute bars", readdata_impl,
+       [&](int i) {
+         return th::Call(th::spaced_bars(first_bar_, 60, minutes))
+             .code(th::sweep_code(i))
+             .period(1)
+             .series(minutes, 0)
+             .arg2(12);
+       },
+       5},
+      {"readfile, 4,000 floats", readfile_impl,
+       [&](int i) { return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).number(5); }, 1},
+  };
+  agree(cases);
 }
 
 }  // namespace

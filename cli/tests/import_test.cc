@@ -65,12 +65,14 @@ class Import : public ::testing::Test {
     EXPECT_TRUE(cli::parse_code_rows(text, "list.txt", &out, &error)) << error;
     return out;
   }
-  cli::ImportResult import_data(long long set, const std::string& csv, bool merge = false, size_t last = 0) {
+  cli::ImportResult import_data(long long set, const std::string& csv, bool merge = false, size_t last = 0,
+                                bool replace = false) {
     cli::DataImport what;
     what.set = set;
     what.code = "600000";
     what.merge = merge;
     what.last = last;
+    what.replace = replace;
     return cli::import_data(what, rows(csv));
   }
   // savedata on daily bars, once for the day of each bar.
@@ -198,6 +200,7 @@ TEST_F(Import, WhatTheDataSetWouldNotKeepIsRefusedWithTheWayOut) {
   cli::DataImport what;
   what.set = 12;
   what.code = "600000";
+  what.replace = true;
   for (auto [fold, first, second] : {std::tuple{vx::DailyFold::kLast, 6.0f, 4.0f}, {vx::DailyFold::kMean, 3.0f, 4.0f}}) {
     what.daily = fold;
     r = cli::import_data(what, rows(minutes));
@@ -209,7 +212,7 @@ TEST_F(Import, WhatTheDataSetWouldNotKeepIsRefusedWithTheWayOut) {
     EXPECT_EQ(recs[1].value, second);
   }
 
-  r = import_data(12, days_4001, false, 4000);
+  r = import_data(12, days_4001, false, 4000, true);
   ASSERT_TRUE(r.written) << r.message;
   EXPECT_EQ(r.records, 4000u);
   EXPECT_TRUE(has(r.summary, "readdata will return 4000 records: 2024-01-03 to")) << r.summary;
@@ -230,7 +233,7 @@ TEST_F(Import, ASuccessfulImportSaysWhatReaddataWillReturn) {
   EXPECT_TRUE(has(r.summary, "1 rows were replaced")) << r.summary;
   EXPECT_TRUE(has(r.summary, "1 records hold 0")) << r.summary;
   th::set_lang(th::Lang::kChinese);
-  r = import_data(12, "date,value\n2024-01-02,2\n");
+  r = import_data(12, "date,value\n2024-01-02,2\n", false, 0, true);
   EXPECT_TRUE(has(r.summary, "readdata 将读回 1 条：2024-01-02 到 2024-01-02")) << r.summary;
   r = import_data(3, "date,value\n2024-01-02,2\n2024-01-03,2\n");
   EXPECT_TRUE(has(r.message, "数据集 3 只保存一条记录")) << r.message;
@@ -263,8 +266,15 @@ TEST_F(Import, MergeKeepsTheDaysTheCsvDoesNotNameAndReplaceDropsThem) {
     EXPECT_EQ(got[i].day, kJan2 + i * 86400);
     EXPECT_EQ(got[i].value, want[i]);
   }
-  ASSERT_TRUE(import_data(12, "date,value\n2024-01-09,5\n").written);
+  const std::string merged = read(data12);
+  cli::ImportResult r = import_data(12, "date,value\n2024-01-09,5\n");
+  EXPECT_TRUE(r.refused);
+  EXPECT_TRUE(has(r.message, "holds 4 records (2024-01-02 to 2024-01-05)")) << r.message;
+  EXPECT_EQ(read(data12), merged);
+  r = import_data(12, "date,value\n2024-01-09,5\n", false, 0, true);
+  ASSERT_TRUE(r.written) << r.message;
   EXPECT_EQ(vx::decode_records(read(data12).data(), read(data12).size()).size(), 1u);
+  EXPECT_EQ(read(data12 + ".bak"), merged);
 }
 
 TEST_F(Import, DumpCsvOfADataFileOrABlockImportsToTheSameBytes) {
@@ -367,7 +377,7 @@ TEST_F(Import, ABusyLockAFailedWriteOrAMissingFolderChangesNothing) {
   env.lock_busy.clear();
 
   env.fail_rename = true;
-  r = import_data(12, "2024-01-05,7\n");
+  r = import_data(12, "2024-01-05,7\n", true);
   EXPECT_FALSE(r.written);
   EXPECT_TRUE(has(r.message, "cannot write")) << r.message;
   EXPECT_FALSE(cli::import_block(what, codes("000001\n")).written);
@@ -402,7 +412,14 @@ TEST(SecurityCode, APrefixMustBeTheOneTheMarketRuleGives) {
                {"00700.HK", false, "00700"},  {"600519.SZ", false, ""},     {"600519.SS", false, ""},
                // Codes the host cannot have: letters alone, four digits, seven.
                {"abc", false, ""},            {"6000", false, ""},          {"6000001", false, ""},
-               {"2A01", true, "2A01"}};
+               {"2A01", true, "2A01"},
+               // A charting program's watch list (market digit), Excel's
+               // ="...", baostock's sh.600000, the exchanges' suffixes.
+               {"1600519", false, "600519"}, {"0000001", false, "000001"}, {"1000001", false, ""},
+               {"1000001", true, "000001"},  {"2600519", false, ""},       {"=\"600519\"", false, "600519"},
+               {"=\"0000001\"", false, "000001"}, {"sh.600000", false, "600000"}, {"SZ.000001", false, "000001"},
+               {"sz.600000", false, ""},     {"600519.XSHG", false, "600519"}, {"000001.XSHE", false, "000001"},
+               {"000001.xshg", true, "000001"}, {"600519.XSHE", false, ""}, {"1", false, ""}, {"700", false, ""}};
   for (const Case& c : cases) {
     std::string code, error;
     bool ok = cli::parse_security_code(c.text, c.is_index, &code, &error);
@@ -411,6 +428,10 @@ TEST(SecurityCode, APrefixMustBeTheOneTheMarketRuleGives) {
       EXPECT_EQ(code, c.code) << c.text;
     }
   }
+  // A code that lost its leading zeros in a spreadsheet is said to have.
+  std::string code, error;
+  EXPECT_FALSE(cli::parse_security_code("1", false, &code, &error));
+  EXPECT_TRUE(has(error, "可能是 Excel 去掉了前面的 0")) << error;
 }
 
 }  // namespace

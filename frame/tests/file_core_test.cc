@@ -87,6 +87,33 @@ TEST_F(FileLayer, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
+// Read-only means unchanged on every system: every writer refuses the file
+// before it writes anything, and the attribute query shows the mark.
+TEST_F(FileLayer, AFileMarkedReadOnlyIsNeitherReplacedNorUpdated) {
+  put("old");
+  const std::string real = env.real_path(kPath);
+  fs::permissions(real, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const Env::FileInfo before = env.Attributes(kPath);
+  EXPECT_TRUE(before.flags & Env::FileInfo::kReadOnly);
+  EXPECT_EQ(replace_file(kPath, "new", 3), FileStatus::kReadOnly);
+  bool planned = false;
+  EXPECT_EQ(update_file(kPath, [&](const FileView&) {
+              planned = true;
+              return FileEdit::append("x");
+            }),
+            FileStatus::kReadOnly);
+  EXPECT_FALSE(planned);
+  EXPECT_EQ(get(), "old");
+  EXPECT_EQ(temps(), "");
+  EXPECT_TRUE(env.Attributes(kPath) == before);
+  // Clearing the mark is a change the attributes show, and writers go on.
+  fs::permissions(real, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_FALSE(env.Attributes(kPath) == before);
+  EXPECT_EQ(replace_file(kPath, "new", 3), FileStatus::kDone);
+  EXPECT_EQ(get(), "new");
+}
+
 TEST_F(FileLayer, RenameIsRetriedWhileTheTargetIsHeld) {
   put("old");
   env.busy_renames = 5;

@@ -41,6 +41,13 @@ TEST(BarDates, EveryAcceptedFormReadsAsTheHostsBarTime) {
       {"2038-01-19 03:14:07", 2147483647, true},
       {"20240102 0931", kJan2 + 9 * 3600 + 31 * 60, true},
       {"2024/1/2 1500", kJan2 + 15 * 3600, true},
+      // pandas timestamps with a zone: the time as the exchange's clock
+      // (UTC+8) shows it.
+      {"2024-01-02 00:00:00+08:00", kJan2, true},
+      {"2024-01-02 09:30:00.000+0800", kJan2 + 9 * 3600 + 30 * 60, true},
+      {"2024-01-01 16:00:00+00:00", kJan2, true},
+      {"2024-01-02T01:30:00Z", kJan2 + 9 * 3600 + 30 * 60, true},
+      {"2024-01-01 20:30:00-05:00", kJan2 + 9 * 3600 + 30 * 60, true},
   };
   for (const Case& c : cases) {
     int64_t t = 0;
@@ -74,6 +81,8 @@ TEST(BarDates, ImpossibleUnreadableAndOutOfRangeDatesAreToldApart) {
       {"2024-01-02x", DateStatus::kUnreadable},  {"2024-01/02", DateStatus::kUnreadable},
       {"202401021", DateStatus::kUnreadable},    {"2024-01-02 9", DateStatus::kUnreadable},
       {"", DateStatus::kUnreadable},             {"1704153600", DateStatus::kUnreadable},
+      {"2024-01-02 09:30+8x", DateStatus::kUnreadable}, {"2024-01-02 09:30+25:00", DateStatus::kUnreadable},
+      {"2024-01-02 09:30+08:0", DateStatus::kUnreadable},
   };
   for (const Case& c : cases) {
     int64_t t;
