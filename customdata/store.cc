@@ -25,13 +25,6 @@ namespace {
 constexpr char kInitFailed[] = "savedate 初始化文件失败：";
 constexpr char kOpenFailed[] = "savedate 打开历史文件失败：";
 
-// Reads at most max_bytes from the start of the file at path, opened for
-// update as the data files always are; what arrived is what there is to
-// place. False when it cannot be opened.
-bool read_data_head(const char* path, size_t max_bytes, std::string* out) {
-  return read_file(path, "r+b", out, max_bytes) != FileRead::kNotOpened;
-}
-
 // The head of a custom data file as readdata reads it, kept while the file
 // is unchanged: its records (the bytes themselves, decoded as they are
 // used) and whether their days never go back, which lets the daily layout
@@ -273,20 +266,17 @@ int readdata_impl(tagCALCINFO* ci) {
   int n = trunc_int(ci->param2[0]);
   char path[kPathCap];
   const Settings settings = Settings::Current();
-  // A file kept in memory is there, and so is its folder; otherwise the
-  // folder is made (when missing) and the file read, as they always were.
+  // A file that opens is there, and so is its folder; otherwise the folder
+  // is made (when missing), as it always was, and there is nothing to read.
   std::shared_ptr<const DataFileSnapshot> kept;
   if (selfdata_fn_path(path, settings, n, ci->label, ci->is_index != 0) == SelfDataPath::kBuilt)
     kept = file_snapshot_as<DataFileSnapshot>(kDataFileReader, path);
-  std::string raw;
   if (!kept) {
-    if (make_selfdata_fn(path, settings, n, ci->label, ci->is_index != 0) == SelfDataPath::kTooLong) return -1;
-    if (!read_data_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
+    make_selfdata_fn(path, settings, n, ci->label, ci->is_index != 0);
+    return -1;
   }
-  const std::string& head = kept ? kept->bytes() : raw;
-  size_t r_all = kept ? kept->count() : record_count(head.data(), head.size());
-  if (r_all > kMaxRecords) r_all = kMaxRecords;
-  const RecordBytes recs{reinterpret_cast<const unsigned char*>(head.data())};
+  const size_t r_all = kept->count();
+  const RecordBytes recs{reinterpret_cast<const unsigned char*>(kept->bytes().data())};
   const int r = static_cast<int>(r_all);
   if (r == static_cast<int>(kMaxRecords)) log_text("readdata1 数据太多，超过4000，数据可能有误\n");
 
@@ -304,7 +294,7 @@ int readdata_impl(tagCALCINFO* ci) {
   }
   if (ci->data_type != period::kDay) return start;
 
-  place_records(recs, r_all, kept && kept->in_order(), data, start, count, ci->result);
+  place_records(recs, r_all, kept->in_order(), data, start, count, ci->result);
   return start;
 }
 
@@ -316,9 +306,8 @@ int readfile_impl(tagCALCINFO* ci) {
   char path[kPathCap];
   if (!data_file_path(path, trunc_int(arg[0]))) return -1;
   std::shared_ptr<const FileSnapshot> kept = file_snapshot(kNumberedFileReader, path);
-  std::string raw;
-  if (!kept && !read_data_head(path, kMaxRecords * 4, &raw)) return -1;
-  const std::string& head = kept ? kept->bytes() : raw;
+  if (!kept) return -1;
+  const std::string& head = kept->bytes();
   const size_t k = head.size() / 4;  // whole floats only
   if (k == 0) return -1;
   ci->result[count - 1] = static_cast<float>(k);

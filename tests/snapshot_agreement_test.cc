@@ -286,7 +286,8 @@ TEST_F(Agreement, KeptDataFilesAnswerAsReadingThemAtEachCall) {
        },
        5},
       {"readfile, 4,000 floats", readfile_impl,
-       [&](int i) { return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).number(5); }, 1},
+       [&](int i) { return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).number(5); }, 1,
+       1, "D:\\host\\5.dat", 0.5},
   };
   agree(cases);
 }
