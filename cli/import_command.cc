@@ -10,15 +10,14 @@
 #include "cli/import_block.h"
 #include "cli/import_data.h"
 #include "cli/import_text.h"
+#include "cli/messages.h"
 #include "host/csv_text.h"
 #include "host/export_table.h"
-#include "host/messages.h"
 
 namespace cli {
 namespace {
 
 using th::say;
-namespace msg = th::msg;
 
 bool is_help(const std::string& a) { return a == "-h" || a == "--help" || a == "help"; }
 
