@@ -217,19 +217,6 @@ bool run_export(const Checked& c, th::Call* call, Ran* ran, std::string* error) 
   return true;
 }
 
-// The number of arguments an export's form requires: the names before
-// its first optional part ("Tline(P, W[, R, L])" requires 2).
-int required_args(const th::ExportForm& f) {
-  std::string form = f.form;
-  size_t open = form.find('(');
-  if (open == std::string::npos) return 0;
-  std::string inside = form.substr(open + 1, form.find_first_of("[)", open) - open - 1);
-  if (inside.find_first_not_of(" ,") == std::string::npos) return 0;
-  int names = 1;
-  for (char ch : inside) names += ch == ',';
-  return names;
-}
-
 // The return value, and each bar (the last --tail of them) with its close
 // and the slot the export wrote.
 void show_bars(const Checked& c, th::Call& call, const Ran& ran) {
@@ -319,7 +306,7 @@ int show_outcome(const Checked& c, th::Call& call, const Ran& ran) {
   }
   std::string why = th::say(msg::kRefused, o.export_name.c_str());
   const th::ExportForm* form = th::find_export(o.export_name);
-  int needs = required_args(*form), given = static_cast<int>(o.args.size());
+  int needs = form->required, given = static_cast<int>(o.args.size());
   std::string own;
   if (!ran.log.empty()) {
     why += std::string(th::text(msg::kRefusedLog)) + ran.log;
