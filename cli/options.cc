@@ -37,15 +37,17 @@ bool names_svg(const std::string& path) {
 
 }  // namespace
 
+bool option_value(const std::vector<std::string>& args, size_t* i, std::string* value) {
+  if (*i + 1 >= args.size() || args[*i + 1].compare(0, 2, "--") == 0) return false;
+  *value = args[++*i];
+  return true;
+}
+
 bool parse_options(const std::vector<std::string>& args, Options* o, std::string* error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    // The value of an option: the next word, unless that is another option.
     auto value = [&](const th::Msg& needs, std::string* out) {
-      if (i + 1 >= args.size() || args[i + 1].compare(0, 2, "--") == 0)
-        return fail(error, th::say(needs, a.c_str()));
-      *out = args[++i];
-      return true;
+      return option_value(args, &i, out) || fail(error, th::say(needs, a.c_str()));
     };
     auto number = [&](int lo, int hi, int* out) {
       std::string v;

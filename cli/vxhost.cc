@@ -86,22 +86,25 @@ int main(int argc, char** argv) {
   th::set_lang(th::lang_from_environment());
   // --lang is taken first, so that every message, those about the other
   // options included, is in the language asked for.
-  for (int i = 1; i + 1 < argc; ++i) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  for (size_t i = 0; i < words.size(); ++i) {
+    size_t at = i;
+    std::string v;
     th::Lang lang;
-    if (std::string(argv[i]) == "--lang" && parse_lang(argv[i + 1], &lang)) th::set_lang(lang);
+    if (words[i] == "--lang" && cli::option_value(words, &at, &v) && parse_lang(v, &lang)) th::set_lang(lang);
   }
   std::vector<std::string> args;
   std::string host_dir;
   bool have_host_dir = false;
   std::vector<std::string> forwarded;  // for a run from another host folder
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& a = words[i];
     if (a == "--host-dir" || a == "--encoding" || a == "--lang") {
-      if (i + 1 >= argc || std::string(argv[i + 1]).compare(0, 2, "--") == 0) {
+      std::string v;
+      if (!cli::option_value(words, &i, &v)) {
         if (a == "--host-dir") return cli::refuse(th::say(cli::msg::kNeedsFolder, a.c_str()));
         return cli::refuse(th::text(a == "--encoding" ? cli::msg::kNeedsEncoding : cli::msg::kNeedsLang));
       }
-      std::string v = argv[++i];
       if (a == "--host-dir") {
         host_dir = v;
         have_host_dir = true;
