@@ -1,5 +1,6 @@
 #include "automation/alert_dump.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,8 @@ void dump_alert_file(const std::string& bytes, const DumpOptions& o, DumpResult*
   AlertFile file;
   AlertStatus st = decode_alert_file(bytes.data(), bytes.size(), &file, SIZE_MAX);
   if (st == AlertStatus::kShortHeader) {
-    damage(r, 0, dump_fmt("文件只有 %u 字节，短于 8 字节的文件头", bytes.size()));
+    damage(r, 0,
+           dump_fmt("文件只有 %" PRIu64 " 字节，短于 8 字节的文件头", static_cast<uint64_t>(bytes.size())));
     return;
   }
   uint32_t k = file.kind_count;
@@ -25,7 +27,8 @@ void dump_alert_file(const std::string& bytes, const DumpOptions& o, DumpResult*
     if (bytes.size() < table_end) {
       size_t whole = (bytes.size() - alert::kHeaderSize) / alert::kKindSize;
       damage(r, alert::kHeaderSize + whole * alert::kKindSize,
-             dump_fmt("文件在第 %u 种预警类型中间结束（共 %u 种）", whole + 1, k));
+             dump_fmt("文件在第 %" PRIu64 " 种预警类型中间结束（共 %u 种）", static_cast<uint64_t>(whole + 1),
+                      k));
     } else {
       damage(r, table_end, "文件在类型表之后的 4 字节中间结束");
     }
@@ -40,11 +43,13 @@ void dump_alert_file(const std::string& bytes, const DumpOptions& o, DumpResult*
     for (size_t i = 0; i < kinds.size(); ++i)
       r->text += csv_row({"kind", std::to_string(i + 1), "", "", "", kinds[i], std::to_string(i + 1)});
   } else {
-    r->text += dump_fmt("预警文件：首字 0x%08X，预警类型 %u 种，类型表后一字 0x%08X，历史记录 %u 条%s\n",
-                        file.first_word, k, file.word_after, n,
-                        n > alert::kMaxRecords ? "（almtime 只看前 4000 条）" : "");
+    r->text +=
+        dump_fmt("预警文件：首字 0x%08X，预警类型 %u 种，类型表后一字 0x%08X，历史记录 %" PRIu64 " 条%s\n",
+                 file.first_word, k, file.word_after, static_cast<uint64_t>(n),
+                 n > alert::kMaxRecords ? "（almtime 只看前 4000 条）" : "");
     r->text += "类型表：\n";
-    for (size_t i = 0; i < kinds.size(); ++i) r->text += dump_fmt("%6u  %s\n", i + 1, kinds[i].c_str());
+    for (size_t i = 0; i < kinds.size(); ++i)
+      r->text += dump_fmt("%6" PRIu64 "  %s\n", static_cast<uint64_t>(i + 1), kinds[i].c_str());
     r->text += "历史：\n";
     r->text += dump_fmt("%6s  %-10s  %-19s  %s\n", "序号", "证券", "时间（北京时间）", "类型（序号）");
   }
@@ -58,8 +63,9 @@ void dump_alert_file(const std::string& bytes, const DumpOptions& o, DumpResult*
       r->text += csv_row({"alert", std::to_string(i + 1), sec, std::to_string(rec.time), beijing_text(rec.time),
                           kind, std::to_string(number)});
     else
-      r->text += dump_fmt("%6u  %-10s  %-19s  %s（%u）\n", i + 1, sec.c_str(), beijing_text(rec.time).c_str(),
-                          kind.c_str(), number);
+      r->text +=
+          dump_fmt("%6" PRIu64 "  %-10s  %-19s  %s（%" PRIu64 "）\n", static_cast<uint64_t>(i + 1),
+                   sec.c_str(), beijing_text(rec.time).c_str(), kind.c_str(), static_cast<uint64_t>(number));
   }
   tail_ok(bytes.size(), head, alert::kRecordSize, r, "历史记录");
 }

@@ -12,21 +12,17 @@
 namespace vx {
 namespace {
 
-// The item record of the list-view text messages in the layout of the
-// 32-bit common controls (LVITEMA up to iIndent): 40 bytes.
-struct RemoteItem {
-  uint32_t mask;
-  int32_t iItem;
-  int32_t iSubItem;
-  uint32_t state;
-  uint32_t stateMask;
-  uint32_t pszText;
-  int32_t cchTextMax;
-  int32_t iImage;
-  uint32_t lParam;
-  int32_t iIndent;
-};
-static_assert(sizeof(RemoteItem) == 40, "the remote item record is 40 bytes");
+// The layout of the list-view item record in the list's process: 32-bit
+// when that process runs under WoW64 or the system is 32-bit, 64-bit
+// otherwise. False when the processes' kinds cannot be had.
+bool ListItemLayoutOf(HANDLE process, ListItemLayout* layout) {
+  BOOL this_wow64 = FALSE, list_wow64 = FALSE;
+  if (!IsWow64Process(GetCurrentProcess(), &this_wow64) || !IsWow64Process(process, &list_wow64))
+    return false;
+  *layout = list_item_layout(
+      list_process_pointer_bytes(sizeof(void*) == 8, this_wow64 != FALSE, list_wow64 != FALSE));
+  return layout->size != 0;
+}
 
 }  // namespace
 
@@ -154,7 +150,11 @@ bool RemoteListView::open(HWND list, WindowBudget& budget) {
                              PROCESS_VM_OPERATION,
                          FALSE, pid);
   if (!process_) return false;
-  remote_item_ = VirtualAllocEx(process_, nullptr, sizeof(RemoteItem), MEM_COMMIT, PAGE_READWRITE);
+  if (!ListItemLayoutOf(process_, &layout_)) {
+    close();
+    return false;
+  }
+  remote_item_ = VirtualAllocEx(process_, nullptr, layout_.size, MEM_COMMIT, PAGE_READWRITE);
   remote_text_ = VirtualAllocEx(process_, nullptr, kCellCap, MEM_COMMIT, PAGE_READWRITE);
   if (!remote_item_ || !remote_text_) {
     close();
@@ -166,12 +166,11 @@ bool RemoteListView::open(HWND list, WindowBudget& budget) {
 bool RemoteListView::cell(int row, int column, char* out) {
   out[0] = '\0';
   if (!remote_item_ || !remote_text_ || request_pending_ || budget_->spent()) return false;
-  RemoteItem item{};
-  item.iSubItem = column;
-  item.pszText = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(remote_text_));
-  item.cchTextMax = static_cast<int32_t>(kCellCap);
+  unsigned char item[kListItemMaxBytes];
+  size_t bytes = lay_text_request(layout_, column, reinterpret_cast<uintptr_t>(remote_text_),
+                                  static_cast<int32_t>(kCellCap), item);
   SIZE_T n = 0;
-  if (!WriteProcessMemory(process_, remote_item_, &item, sizeof item, &n) || n != sizeof item)
+  if (bytes == 0 || !WriteProcessMemory(process_, remote_item_, item, bytes, &n) || n != bytes)
     return false;
   if (!budget_->send(list_, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(remote_item_))) {
@@ -196,6 +195,7 @@ void RemoteListView::close() {
   }
   process_ = nullptr;
   remote_item_ = remote_text_ = nullptr;
+  layout_ = ListItemLayout{};
   request_pending_ = false;
   list_ = nullptr;
   budget_ = nullptr;

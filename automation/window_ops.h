@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+#include "automation/list_item.h"
+
 namespace vx {
 
 // The text of a cell of a list view is at most 511 bytes and a zero byte.
@@ -81,8 +83,9 @@ bool WindowTextEquals(HWND w, const char* text, WindowBudget& budget);
 HWND FindDescendant(HWND parent, const char* cls, const char* title);
 
 // Reads the cell texts of a list view that may live in another process: an
-// LVITEMA record and a text buffer are reserved inside the list's process,
-// the list fills the buffer, and the buffer is copied back. Its messages go
+// LVITEMA record, in the layout of the list's process (32-bit or 64-bit),
+// and a text buffer are reserved inside the list's process, the list fills
+// the buffer, and the buffer is copied back. Its messages go
 // through the budget given to open, which must outlive the reader's use.
 class RemoteListView {
  public:
@@ -92,8 +95,9 @@ class RemoteListView {
   RemoteListView& operator=(const RemoteListView&) = delete;
 
   // Takes the row count and opens the list's process. False when the list
-  // does not answer, the process cannot be opened or the two remote blocks
-  // cannot be reserved: no cell can be read then.
+  // does not answer, the process cannot be opened, its kind (32-bit or
+  // 64-bit) cannot be had or the two remote blocks cannot be reserved: no
+  // cell can be read then.
   bool open(HWND list, WindowBudget& budget);
   int rows() const { return rows_; }
   // The text of one cell into out (kCellCap bytes, always terminated). False
@@ -110,6 +114,7 @@ class RemoteListView {
   WindowBudget* budget_ = nullptr;
   int rows_ = 0;
   HANDLE process_ = nullptr;
+  ListItemLayout layout_{};
   void* remote_item_ = nullptr;
   void* remote_text_ = nullptr;
   bool request_pending_ = false;

@@ -9,11 +9,14 @@
 #include "customdata/savedata0.h"
 #include "frame/args.h"
 #include "frame/bar_search.h"
+#include "frame/bytes.h"
 #include "frame/exchange_time.h"
 #include "frame/env.h"
 #include "frame/file.h"
 #include "frame/log.h"
 #include "frame/paths.h"
+#include "frame/settings.h"
+#include "frame/snapshot.h"
 #include "frame/text.h"
 
 namespace vx {
@@ -32,6 +35,49 @@ bool read_head(const char* path, size_t max_bytes, std::string* out) {
   return true;
 }
 
+// The head of a custom data file as readdata reads it, kept while the file
+// is unchanged: its records (the bytes themselves, decoded as they are
+// used) and whether their days never go back, which lets the daily layout
+// start at the first record inside the bars.
+class DataFileSnapshot : public FileSnapshot {
+ public:
+  explicit DataFileSnapshot(const std::string& bytes)
+      : count_(record_count(bytes.data(), bytes.size())), in_order_(true) {
+    if (count_ > kMaxRecords) count_ = kMaxRecords;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 1; i < count_ && in_order_; ++i)
+      in_order_ = decode_record(p + (i - 1) * kRecordBytes).day <= decode_record(p + i * kRecordBytes).day;
+  }
+  size_t count() const { return count_; }
+  bool in_order() const { return in_order_; }
+
+ private:
+  size_t count_;
+  bool in_order_;
+};
+
+const SnapshotReader kDataFileReader = {
+    "readdata",
+    [](const char* path, std::string* bytes) {
+      return read_file_for_snapshot(path, "r+b", bytes, kMaxRecords * kRecordBytes);
+    },
+    [](const std::string& bytes) -> std::shared_ptr<FileSnapshot> {
+      return std::make_shared<DataFileSnapshot>(bytes);
+    }};
+
+// A numbered data file as readfile reads it (at most 4,000 floats), kept
+// while the file is unchanged; the floats are its bytes.
+const SnapshotReader kNumberedFileReader = {
+    "readfile",
+    [](const char* path, std::string* bytes) { return read_file_for_snapshot(path, "r+b", bytes, kMaxRecords * 4); },
+    [](const std::string&) -> std::shared_ptr<FileSnapshot> { return std::make_shared<FileSnapshot>(); }};
+
+// The records of a data file's head: raw bytes, decoded one at a time.
+struct RecordBytes {
+  const unsigned char* p;
+  DataRecord operator[](size_t i) const { return decode_record(p + i * kRecordBytes); }
+};
+
 // The bar whose time equals day exactly among pos..count-1, or -1: the
 // first bar at or after day, when it is day itself. The host's day bars
 // ascend one a day, so that is the one bar of that time.
@@ -40,21 +86,40 @@ int find_bar(const QuoteBar* data, int pos, int count, int32_t day) {
   return i >= 0 && data[i].time == day ? i : -1;
 }
 
-}  // namespace
-
-void place_by_date(const DataRecord* recs, size_t r, const QuoteBar* data, int start, int count,
-                   float* result) {
+// place_by_date over the records recs[0..r-1]. in_order: their days never
+// go back, so those before the first bar and after the last (which the
+// layout skips) are found by halving.
+template <class Records>
+void place_records(const Records& recs, size_t r, bool in_order, const QuoteBar* data, int start,
+                   int count, float* result) {
   if (start < 0 || start >= count) return;
   const int32_t t_first = data[start].time, t_last = data[count - 1].time;
+  size_t j = 0;
+  if (in_order) {
+    size_t lo = 0, hi = r;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (recs[mid].day < t_first) lo = mid + 1; else hi = mid;
+    }
+    j = lo;
+  }
   int pos = start;
-  for (size_t j = 0; j < r; ++j) {
-    const DataRecord& rec = recs[j];
+  for (; j < r; ++j) {
+    const DataRecord rec = recs[j];
+    if (rec.day > t_last && in_order) break;
     if (rec.day < t_first || rec.day > t_last || rec.value == 0) continue;
     int idx = find_bar(data, pos, count, rec.day);
     if (idx < 0) continue;
     result[idx] = rec.value;
     pos = idx + 1;
   }
+}
+
+}  // namespace
+
+void place_by_date(const DataRecord* recs, size_t r, const QuoteBar* data, int start, int count,
+                   float* result) {
+  place_records(recs, r, false, data, start, count, result);
 }
 
 StoreResult store_record(const char* path, const DataRecord& rec, bool single) {
@@ -210,11 +275,22 @@ int readdata_impl(tagCALCINFO* ci) {
 
   int n = trunc_int(ci->param2[0]);
   char path[kPathCap];
-  if (make_selfdata_fn(path, n, ci->label, ci->is_index != 0) == SelfDataPath::kTooLong) return -1;
+  const Settings settings = Settings::Current();
+  // A file kept in memory is there, and so is its folder; otherwise the
+  // folder is made (when missing) and the file read, as they always were.
+  std::shared_ptr<const DataFileSnapshot> kept;
+  if (selfdata_fn_path(path, settings, n, ci->label, ci->is_index != 0) == SelfDataPath::kBuilt)
+    kept = file_snapshot_as<DataFileSnapshot>(kDataFileReader, path);
   std::string raw;
-  if (!read_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
-  std::vector<DataRecord> recs = decode_records(raw.data(), raw.size(), kMaxRecords);
-  const int r = static_cast<int>(recs.size());
+  if (!kept) {
+    if (make_selfdata_fn(path, settings, n, ci->label, ci->is_index != 0) == SelfDataPath::kTooLong) return -1;
+    if (!read_head(path, kMaxRecords * kRecordBytes, &raw)) return -1;
+  }
+  const std::string& head = kept ? kept->bytes() : raw;
+  size_t r_all = kept ? kept->count() : record_count(head.data(), head.size());
+  if (r_all > kMaxRecords) r_all = kMaxRecords;
+  const RecordBytes recs{reinterpret_cast<const unsigned char*>(head.data())};
+  const int r = static_cast<int>(r_all);
   if (r == static_cast<int>(kMaxRecords)) log_text("readdata1 数据太多，超过4000，数据可能有误\n");
 
   const QuoteBar* data = ci->data;
@@ -231,7 +307,7 @@ int readdata_impl(tagCALCINFO* ci) {
   }
   if (ci->data_type != period::kDay) return start;
 
-  place_by_date(recs.data(), recs.size(), data, start, count, ci->result);
+  place_records(recs, r_all, kept && kept->in_order(), data, start, count, ci->result);
   return start;
 }
 
@@ -242,15 +318,17 @@ int readfile_impl(tagCALCINFO* ci) {
   if (count <= 0) return -1;
   char path[kPathCap];
   if (!data_file_path(path, trunc_int(arg[0]))) return -1;
+  std::shared_ptr<const FileSnapshot> kept = file_snapshot(kNumberedFileReader, path);
   std::string raw;
-  if (!read_head(path, kMaxRecords * 4, &raw)) return -1;
-  std::vector<float> vals(raw.size() / 4);
-  size_t k = decode_floats(raw.data(), raw.size(), vals.data(), vals.size());
+  if (!kept && !read_head(path, kMaxRecords * 4, &raw)) return -1;
+  const std::string& head = kept ? kept->bytes() : raw;
+  const size_t k = head.size() / 4;  // whole floats only
   if (k == 0) return -1;
   ci->result[count - 1] = static_cast<float>(k);
-  size_t filled = 0;
-  for (; filled < k && static_cast<long long>(count) - 2 - static_cast<long long>(filled) >= 0; ++filled)
-    ci->result[count - 2 - static_cast<int>(filled)] = vals[filled];
+  // The slots below the last, newest first: at most count - 1 of them.
+  const size_t filled = k < static_cast<size_t>(count - 1) ? k : static_cast<size_t>(count - 1);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(head.data());
+  for (size_t i = 0; i < filled; ++i) ci->result[count - 2 - static_cast<int>(i)] = load_f32(p + i * 4);
   if (filled == 0) return -1;
   return count - 1 - static_cast<int>(filled);
 }

@@ -1,5 +1,6 @@
 #include "export/hst_dump.h"
 
+#include <cinttypes>
 #include <cstdint>
 
 #include "export/hst_file.h"
@@ -9,7 +10,8 @@ namespace vx {
 void dump_hst_file(const std::string& bytes, const DumpOptions& o, DumpResult* r) {
   HstFile file;
   if (!decode_hst(bytes.data(), bytes.size(), &file)) {
-    damage(r, 0, dump_fmt("文件只有 %u 字节，短于 148 字节的文件头", bytes.size()));
+    damage(r, 0,
+           dump_fmt("文件只有 %" PRIu64 " 字节，短于 148 字节的文件头", static_cast<uint64_t>(bytes.size())));
     return;
   }
   const HstHeader& h = file.header;
@@ -17,8 +19,9 @@ void dump_hst_file(const std::string& bytes, const DumpOptions& o, DumpResult* r
   if (o.csv) {
     r->text += csv_row({"index", "time", "time_text", "open", "high", "low", "close", "volume"});
   } else {
-    r->text += dump_fmt("MetaTrader 4 历史文件：版本 %d，符号 %s，周期 %d 分钟，小数位 %d，%u 条记录\n", h.version,
-                        h.symbol, h.period, h.digits, n);
+    r->text +=
+        dump_fmt("MetaTrader 4 历史文件：版本 %d，符号 %s，周期 %d 分钟，小数位 %d，%" PRIu64 " 条记录\n",
+                 h.version, h.symbol, h.period, h.digits, static_cast<uint64_t>(n));
     r->text += dump_fmt("  %s\n", h.copyright);
     r->text += dump_fmt("%6s  %-19s  %10s  %10s  %10s  %10s  %12s\n", "序号", "时间", "开盘", "最高", "最低",
                         "收盘", "成交量");
@@ -35,7 +38,8 @@ void dump_hst_file(const std::string& bytes, const DumpOptions& o, DumpResult* r
   for (size_t i = 0; i < n; ++i) {
     const HstRecord& rec = file.records[i];
     if (rec.time < prev) {
-      damage(r, kHstHeaderSize + i * kHstRecordSize, dump_fmt("第 %u 条记录的时间早于前一条", i + 1));
+      damage(r, kHstHeaderSize + i * kHstRecordSize,
+             dump_fmt("第 %" PRIu64 " 条记录的时间早于前一条", static_cast<uint64_t>(i + 1)));
       return;
     }
     prev = rec.time;
@@ -47,10 +51,10 @@ void dump_hst_file(const std::string& bytes, const DumpOptions& o, DumpResult* r
                           double_text(rec.high), double_text(rec.low), double_text(rec.close),
                           double_text(rec.volume)});
     else
-      r->text += dump_fmt("%6u  %-19s  %10s  %10s  %10s  %10s  %12s%s\n", i + 1, when.c_str(),
-                          double_text(rec.open).c_str(), double_text(rec.high).c_str(), double_text(rec.low).c_str(),
-                          double_text(rec.close).c_str(), double_text(rec.volume).c_str(),
-                          closing ? "  （结束记录）" : "");
+      r->text += dump_fmt(
+          "%6" PRIu64 "  %-19s  %10s  %10s  %10s  %10s  %12s%s\n", static_cast<uint64_t>(i + 1), when.c_str(),
+          double_text(rec.open).c_str(), double_text(rec.high).c_str(), double_text(rec.low).c_str(),
+          double_text(rec.close).c_str(), double_text(rec.volume).c_str(), closing ? "  （结束记录）" : "");
   }
   tail_ok(bytes.size(), kHstHeaderSize, kHstRecordSize, r, "记录");
 }

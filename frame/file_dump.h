@@ -24,7 +24,9 @@ struct DumpResult {
   std::string reason;    // why (GBK), when damaged_at >= 0
 };
 
-// printf into a string (texts up to 1 KB).
+// printf into a string (texts up to 1 KB). Sizes and counts go in as
+// uint64_t with PRIu64 (<cinttypes>): the same digits on 32-bit and 64-bit
+// builds and natively.
 std::string dump_fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 
 // The shortest text that reads back as the same float.

@@ -25,17 +25,26 @@ bool numbered_name(const Settings& s, const char* section, long long n, const ch
 }
 
 SelfDataPath finish_selfdata(char* buf, const char* data_root, const char* folder, const char* code,
-                             bool is_index) {
+                             bool is_index, bool make_folder = true) {
   TextBuf path(buf, kPathCap);
   path.add(data_root).add("userdata\\SelfData\\").add(folder);
   if (!path.ok()) return SelfDataPath::kTooLong;
-  Env::DirResult made = Env::Default()->CreateDir(buf);
+  Env::DirResult made = make_folder ? Env::Default()->CreateDir(buf) : Env::DirResult::kExists;
   if (made == Env::DirResult::kMissingParent) {
     log_text2("make_selfdata_fn 建目录路径错误", buf);
     return SelfDataPath::kFolderNotMade;  // the folder path alone: an open of it fails
   }
   path.add("\\").add(full_form_code(code, is_index).c_str()).add(".dat");
   return path.ok() ? SelfDataPath::kBuilt : SelfDataPath::kTooLong;
+}
+
+SelfDataPath selfdata_fn(char* buf, const Settings& s, long long n, const char* code, bool is_index,
+                         bool make_folder) {
+  char base[kPathCap], folder[kPathCap];
+  buf[0] = '\0';
+  if (!root(s, ini::kDataRoot, base)) return SelfDataPath::kTooLong;
+  if (!numbered_name(s, ini::kDataNames, n, "DATA", "", folder)) return SelfDataPath::kTooLong;
+  return finish_selfdata(buf, base, folder, code, is_index, make_folder);
 }
 
 }  // namespace
@@ -62,12 +71,17 @@ bool block_path_by_name(char* buf, const char* block_name) {
 }
 
 SelfDataPath make_selfdata_fn(char* buf, long long n, const char* code, bool is_index) {
-  char base[kPathCap], folder[kPathCap];
-  buf[0] = '\0';
-  Settings s = Settings::Current();
-  if (!root(s, ini::kDataRoot, base)) return SelfDataPath::kTooLong;
-  if (!numbered_name(s, ini::kDataNames, n, "DATA", "", folder)) return SelfDataPath::kTooLong;
-  return finish_selfdata(buf, base, folder, code, is_index);
+  return selfdata_fn(buf, Settings::Current(), n, code, is_index, true);
+}
+
+SelfDataPath make_selfdata_fn(char* buf, const Settings& s, long long n, const char* code, bool is_index) {
+  return selfdata_fn(buf, s, n, code, is_index, true);
+}
+
+SelfDataPath selfdata_fn_path(char* buf, const Settings& s, long long n, const char* code, bool is_index) {
+  SelfDataPath built = selfdata_fn(buf, s, n, code, is_index, false);
+  if (built != SelfDataPath::kBuilt) buf[0] = '\0';
+  return built;
 }
 
 SelfDataPath make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index) {

@@ -18,6 +18,8 @@
 
 namespace vx {
 
+class Settings;
+
 // BLOCK_PATH + "userdata\block\" + [板块名] value for the number (default
 // "自选股" + n) + ".BLK".
 bool block_path_by_number(char* buf, long long n);
@@ -42,6 +44,14 @@ enum class SelfDataPath {
 // logged and the buffer holds the folder path alone (kFolderNotMade), so an
 // export's open of it fails and the export reports its own failure.
 SelfDataPath make_selfdata_fn(char* buf, long long n, const char* code, bool is_index);
+
+// make_selfdata_fn in two steps, both from one reading of the settings s,
+// for a reader that first asks for a kept copy of the data file (a file
+// that is there needs no folder made): selfdata_fn_path builds the path
+// make_selfdata_fn builds without making the folder (kBuilt or kTooLong);
+// make_selfdata_fn with s then does all make_selfdata_fn does.
+SelfDataPath selfdata_fn_path(char* buf, const Settings& s, long long n, const char* code, bool is_index);
+SelfDataPath make_selfdata_fn(char* buf, const Settings& s, long long n, const char* code, bool is_index);
 
 // The same with the data set folder given by name.
 SelfDataPath make_selfdata_fn_by_name(char* buf, const char* folder, const char* code, bool is_index);

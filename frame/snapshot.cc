@@ -59,26 +59,51 @@ class SnapshotTable {
     return *t;
   }
 
+  // The copy held for key, if any; every look counts as one use of the table.
   std::shared_ptr<const FileSnapshot> find(const std::string& key) {
     std::lock_guard<std::mutex> lock(mu_);
+    ++uses_;
     auto it = slots_.find(key);
     if (it == slots_.end()) return nullptr;
     order_.splice(order_.end(), order_, it->second.use);
+    it->second.last_use = uses_;
     return it->second.snap;
+  }
+
+  // True when key, held by no copy, was turned away before and would be
+  // again now: the caller reads the file itself, without a load. It counts
+  // as turned away once more.
+  bool turned_away(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto g = ghosts_.find(key);
+    if (g == ghosts_.end() || room_for(g->second.size, g->second.refused_at)) return false;
+    refuse(key, g->second.size);
+    return true;
   }
 
   uint64_t drops() const { return drops_.load(); }
 
   // Holds snap for key unless a drop came after `since` or it cannot fit.
+  // When the bound is reached, only copies unused since key was last turned
+  // away make room for it; with none to spare (a key never turned away
+  // included) it is turned away and serves its call only.
   void keep(const std::string& key, const std::string& name,
             std::shared_ptr<const FileSnapshot> snap, uint64_t since) {
-    const size_t size = memory_of(*snap);
+    const size_t size = memory_of(*snap) + slot_bytes(key, name);
     std::lock_guard<std::mutex> lock(mu_);
     if (drops_.load() != since || size > kSnapshotMemoryCap) return;
     erase(key);
-    while (memory_ + size > kSnapshotMemoryCap && !order_.empty()) erase(order_.front());
+    auto g = ghosts_.find(key);
+    if (memory_ + size > kSnapshotMemoryCap) {
+      if (g == ghosts_.end() || !room_for(size, g->second.refused_at)) {
+        refuse(key, size);
+        return;
+      }
+      while (memory_ + size > kSnapshotMemoryCap) erase(order_.front());
+    }
+    if (g != ghosts_.end()) forget(g);
     order_.push_back(key);
-    slots_[key] = {std::move(snap), name, std::prev(order_.end()), size};
+    slots_[key] = {std::move(snap), name, std::prev(order_.end()), size, uses_};
     memory_ += size;
   }
 
@@ -105,6 +130,8 @@ class SnapshotTable {
     slots_.clear();
     order_.clear();
     memory_ = 0;
+    ghosts_.clear();
+    ghost_order_.clear();
   }
 
   size_t memory() {
@@ -130,7 +157,45 @@ class SnapshotTable {
     std::string drop_name;  // drop_name() of the path
     std::list<std::string>::iterator use;  // place in order_
     size_t size;
+    uint64_t last_use;  // uses_ at its last use
   };
+  // A key turned away for want of room: when, and the memory it asked for.
+  struct Ghost {
+    uint64_t refused_at;
+    size_t size;
+    std::list<std::string>::iterator age;  // place in ghost_order_
+  };
+
+  // What a copy's place in the table takes beyond the copy: its key and
+  // name, the nodes and the stamp.
+  static size_t slot_bytes(const std::string& key, const std::string& name) {
+    return 2 * key.size() + name.size() + 256;
+  }
+
+  // Whether size fits once the copies unused since `since` are dropped
+  // (least recently used first, so those lead the order).
+  bool room_for(size_t size, uint64_t since) const {
+    size_t free = kSnapshotMemoryCap - memory_;
+    for (auto k = order_.begin(); free < size && k != order_.end(); ++k) {
+      const Slot& s = slots_.find(*k)->second;
+      if (s.last_use >= since) break;
+      free += s.size;
+    }
+    return free >= size;
+  }
+
+  void refuse(const std::string& key, size_t size) {
+    auto g = ghosts_.find(key);
+    if (g != ghosts_.end()) forget(g);
+    ghost_order_.push_back(key);
+    ghosts_[key] = {uses_, size, std::prev(ghost_order_.end())};
+    while (ghosts_.size() > kGhostCap) forget(ghosts_.find(ghost_order_.front()));
+  }
+
+  void forget(std::map<std::string, Ghost>::iterator g) {
+    ghost_order_.erase(g->second.age);
+    ghosts_.erase(g);
+  }
 
   void erase(const std::string& key) {
     auto it = slots_.find(key);
@@ -140,10 +205,17 @@ class SnapshotTable {
     slots_.erase(it);
   }
 
+  // Keys remembered as turned away: two sweeps of a whole market's data
+  // files, about 7 MB at most with paths of 100 characters.
+  static constexpr size_t kGhostCap = 16384;
+
   std::mutex mu_;
   std::map<std::string, Slot> slots_;
   std::list<std::string> order_;  // least recently used first
   size_t memory_ = 0;
+  uint64_t uses_ = 0;  // looks into the table so far
+  std::map<std::string, Ghost> ghosts_;
+  std::list<std::string> ghost_order_;  // longest turned away first
   std::atomic<uint64_t> drops_{0};
 };
 
@@ -165,6 +237,7 @@ std::shared_ptr<const FileSnapshot> file_snapshot(const SnapshotReader& reader, 
   SnapshotStamp::Check check =
       held ? SnapshotTable::stamp(*held).check(p, now) : SnapshotStamp::Check::kChanged;
   if (check == SnapshotStamp::Check::kHolds) return held;
+  if (!held && table.turned_away(key)) return nullptr;
 
   const uint64_t since = table.drops();
   for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {

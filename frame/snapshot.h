@@ -107,14 +107,25 @@ struct SnapshotReader {
 bool read_file_for_snapshot(const char* path, const char* mode, std::string* bytes,
                             size_t max_bytes = SIZE_MAX);
 
-// The memory all snapshots of the process may hold together; the least
-// recently used go first. A file larger than this gets none.
+// The memory all snapshots of the process may hold together (each counted
+// with what its reader made of the bytes and its place in the table). A
+// file larger than this gets none.
+//
+// Keeping resists a sweep over more files than the bound holds: once it is
+// reached, a new copy is held only where copies unused since that file was
+// last turned away (the least recently used first) make room for it;
+// otherwise it serves its call only, and the next calls for that file read
+// it at the call without loading a copy. So a sweep that repeats over too
+// many files keeps the copies that fit and reads the rest, instead of each
+// load dropping the copy the sweep needs next; when the calls move on to
+// other files, the old copies go at the second call for each new one.
 constexpr size_t kSnapshotMemoryCap = 64u << 20;
 
 // The snapshot of the file at path for reader that stands for the file now:
-// the one held when it still does, else a fresh load (held when it fits
-// under the bound). Null when the file is missing or a folder, larger than
-// the bound, or cannot be read whole now: the caller reads the file itself.
+// the one held when it still does, else a fresh load (held when the bound
+// lets it, above). Null when the file is missing or a folder, larger than
+// the bound, cannot be read whole now, or was turned away for want of room
+// and would be again: the caller reads the file itself.
 // Costs one attribute query when the held one stands; *seen (when not null)
 // is what that query gave, so a caller can tell a missing file from one it
 // must read itself.

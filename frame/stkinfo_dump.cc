@@ -1,11 +1,13 @@
 #include "frame/stkinfo_dump.h"
 
+#include <cinttypes>
+
 namespace vx {
 namespace {
 
 void hex_lines(const char* p, size_t n, std::string* out) {
   for (size_t i = 0; i < n; i += 16) {
-    *out += dump_fmt("    %3u ", i);
+    *out += dump_fmt("    %3" PRIu64 " ", static_cast<uint64_t>(i));
     for (size_t j = i; j < i + 16 && j < n; ++j) *out += dump_fmt(" %02X", static_cast<unsigned char>(p[j]));
     *out += "\n";
   }
@@ -17,14 +19,17 @@ void dump_stkinfo_file(const std::string& bytes, const StkInfoLayout& lay, const
                        DumpResult* r) {
   int32_t count = 0;
   if (!stkinfo_count(bytes.data(), bytes.size(), &count)) {
-    damage(r, 0, dump_fmt("文件只有 %u 字节，读不到第 8 字节处的记录个数", bytes.size()));
+    damage(r, 0,
+           dump_fmt("文件只有 %" PRIu64 " 字节，读不到第 8 字节处的记录个数",
+                    static_cast<uint64_t>(bytes.size())));
     return;
   }
   if (o.csv) {
     r->text += csv_row({"index", "offset", "code", "label_byte"});
   } else {
-    r->text += dump_fmt("股票信息文件 %s：%d 条记录，第一条在第 %ld 字节，每条 %u 字节（读前 272 字节）\n",
-                        lay.file_name, count, lay.first_record, lay.record_size);
+    r->text +=
+        dump_fmt("股票信息文件 %s：%d 条记录，第一条在第 %ld 字节，每条 %" PRIu64 " 字节（读前 272 字节）\n",
+                 lay.file_name, count, lay.first_record, static_cast<uint64_t>(lay.record_size));
   }
   if (count < 0) {
     damage(r, kStkInfoCountAt, dump_fmt("记录个数 %d 是负数", count));
@@ -37,7 +42,9 @@ void dump_stkinfo_file(const std::string& bytes, const StkInfoLayout& lay, const
     size_t off = at < 0 || static_cast<unsigned long long>(at) > size ? size : static_cast<size_t>(at);
     if (off != static_cast<unsigned long long>(at) || size - off < kStkInfoRead) {
       // A record that would begin past the end: the file stops at its end.
-      damage(r, off, dump_fmt("记录个数为 %d，但文件在第 %u 字节结束，第 %d 条记录不完整", count, size, i + 1));
+      damage(r, off,
+             dump_fmt("记录个数为 %d，但文件在第 %" PRIu64 " 字节结束，第 %d 条记录不完整", count,
+                      static_cast<uint64_t>(size), i + 1));
       break;
     }
     const char* rec = bytes.data() + off;
@@ -51,7 +58,8 @@ void dump_stkinfo_file(const std::string& bytes, const StkInfoLayout& lay, const
     if (o.csv) {
       r->text += csv_row({std::to_string(i + 1), std::to_string(off), code, std::to_string(label)});
     } else {
-      r->text += dump_fmt("%6d  %-10s  标记字节 %4d  （第 %u 字节）\n", i + 1, code.c_str(), label, off);
+      r->text += dump_fmt("%6d  %-10s  标记字节 %4d  （第 %" PRIu64 " 字节）\n", i + 1, code.c_str(), label,
+                          static_cast<uint64_t>(off));
       if (!o.code.empty()) hex_lines(rec, kStkInfoRead, &r->text);
     }
   }

@@ -329,7 +329,7 @@ bool digits(const std::string& s, size_t* i, int min_digits, int max_digits, int
 
 // HH:MM, HH:MM:SS or HHMM from s[*i] to the end of s.
 DateStatus clock_from(const std::string& s, size_t i, int64_t* seconds) {
-  int h, mi, sec = 0;
+  int h = 0, mi = 0, sec = 0;
   if (s.size() - i == 4 && s.find_first_not_of("0123456789", i) == std::string::npos) {
     digits(s, &i, 2, 2, &h);
     digits(s, &i, 2, 2, &mi);

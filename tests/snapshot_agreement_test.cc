@@ -1,5 +1,6 @@
 // Kept copies answer as reading the file at each call would: every export
-// that keeps its file is swept over the benchmarks' files with the copies in
+// that keeps its file (the custom data readers too, over more files than
+// the copies' bound holds) is swept over the benchmarks' files with the copies in
 // use and with every call reading its file, and both sweeps give the same
 // results, return values and log.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "automation/alarm.h"
 #include "blocks/block_file.h"
 #include "blocks/blocks.h"
+#include "customdata/store.h"
 #include "frame/snapshot.h"
 #include "frame/stkinfo.h"
 #include "frame/testing/fake_env.h"
@@ -34,6 +36,7 @@ struct Case {
   int (*fn)(tagCALCINFO*);
   std::function<th::Call(int)> call;  // the call for the i-th security
   int step;                           // every step-th security of the sweep
+  int rounds = 1;                     // sweeps one after the other
 };
 
 struct Sweep {
@@ -78,13 +81,31 @@ class Agreement : public ::testing::Test {
     drop_all_file_snapshots();
     std::remove("VORNEX.log");
     Sweep s;
-    for (int i = 0; i < th::kSweepSecurities; i += c.step) {
-      th::Call call = c.call(i);
-      s.returns.push_back(c.fn(call.record()));
-      s.results.push_back(call.result());
+    for (int r = 0; r < c.rounds; ++r) {
+      for (int i = 0; i < th::kSweepSecurities; i += c.step) {
+        th::Call call = c.call(i);
+        s.returns.push_back(c.fn(call.record()));
+        s.results.push_back(call.result());
+      }
     }
     s.log = testing::log_file_text();
     return s;
+  }
+
+  // Both sweeps of each case agree.
+  void agree(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const Sweep read = sweep(c, false);
+      const Sweep kept = sweep(c, true);
+      EXPECT_GT(file_snapshot_memory(), 0u) << c.name << ": no copy was kept";
+      EXPECT_EQ(kept.returns, read.returns) << c.name;
+      EXPECT_EQ(kept.results, read.results) << c.name;
+      EXPECT_EQ(kept.log, read.log) << c.name;
+      // The sweep did real work.
+      EXPECT_NE(std::count(read.returns.begin(), read.returns.end(), -1),
+                static_cast<long>(read.returns.size()))
+          << c.name;
+    }
   }
 
   FakeEnv env;
@@ -133,18 +154,54 @@ TEST_F(Agreement, KeptCopiesAnswerAsReadingTheFileAtEachCall) {
       {"bknumb", bknumb_impl,
        [&](int i) { return th::Call(th::daily_bars(first_day_, {1})).code(th::sweep_code(i)).number(1); }, 1},
   };
-  for (const Case& c : cases) {
-    const Sweep read = sweep(c, false);
-    const Sweep kept = sweep(c, true);
-    EXPECT_GT(file_snapshot_memory(), 0u) << c.name << ": no copy was kept";
-    EXPECT_EQ(kept.returns, read.returns) << c.name;
-    EXPECT_EQ(kept.results, read.results) << c.name;
-    EXPECT_EQ(kept.log, read.log) << c.name;
-    // The sweep did real work.
-    EXPECT_NE(std::count(read.returns.begin(), read.returns.end(), -1),
-              static_cast<long>(read.returns.size()))
-        << c.name;
+  agree(cases);
+}
+
+// The custom data sweeps of the benchmarks: data files that all fit under
+// the bound, and more than it holds (three rounds, so the sweep is timed
+// with some copies kept and the rest read at the call), and the numbered
+// file readfile reads for every security.
+TEST_F(Agreement, KeptDataFilesAnswerAsReadingThemAtEachCall) {
+  for (int i = 0; i < th::kSweepSecurities; ++i) {
+    const std::string code = th::sweep_code(i);
+    if (i % 5 == 0)
+      put(("D:\\host\\userdata\\SelfData\\DATA12\\SH" + code + ".dat").c_str(),
+          th::sweep_data_file(1000, first_day_, i));
+    if (i % 2 == 0)
+      put(("D:\\host\\userdata\\SelfData\\DATA14\\SH" + code + ".dat").c_str(),
+          th::sweep_data_file(3999, first_day_, i));
+    if (i % 50 == 0)
+      put(("D:\\host\\userdata\\SelfData\\DATA13\\SH" + code + ".dat").c_str(),
+          th::sweep_data_file(4000, first_day_, i));
   }
+  put("D:\\host\\5.dat", th::sweep_numbered_file());
+  const std::vector<float> days(th::kSweepDays, 10.0f), minutes(240, 10.0f);
+  auto readdata = [&](int set, int k) {
+    return [=, &days](int i) {
+      th::Call c(th::daily_bars(first_day_, days));
+      c.code(th::sweep_code(i)).series(std::vector<float>(days.size(), 0), i % 7 == 1 ? 40 : 0).arg2(set);
+      if (k) c.arg3(k);
+      return c;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"readdata, 1,000-record files", readdata_impl, readdata(12, 0), 5, 3},
+      {"readdata, 1,000-record files, last 30 bars", readdata_impl, readdata(12, 30), 5},
+      {"readdata, 3,999-record files, more than the bound holds", readdata_impl, readdata(14, 0), 2, 3},
+      {"readdata, 4,000-record files (each call logs)", readdata_impl, readdata(13, 0), 50, 2},
+      {"readdata, 1,000-record files, minute bars", readdata_impl,
+       [&](int i) {
+         return th::Call(th::spaced_bars(first_bar_, 60, minutes))
+             .code(th::sweep_code(i))
+             .period(1)
+             .series(minutes, 0)
+             .arg2(12);
+       },
+       5},
+      {"readfile, 4,000 floats", readfile_impl,
+       [&](int i) { return th::Call(th::daily_bars(first_day_, days)).code(th::sweep_code(i)).number(5); }, 1},
+  };
+  agree(cases);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The exports that keep their file in memory see every change of it at the
-// next call: the same size in the same second, larger, smaller, removed,
+// The exports that keep their file in memory (readdata and readfile among
+// them) see every change of it at the next call: the same size in the same second, larger, smaller, removed,
 // re-created, renamed over by another process; and calls on several threads
 // while another process keeps replacing the file see the old version or the
 // new, never a mix.
@@ -69,6 +69,26 @@ std::string block(int n, char first) {
 }
 
 float sum(const std::vector<float>& v) { return std::accumulate(v.begin(), v.end(), 0.0f); }
+
+// Little-endian 32-bit words: a custom data file's records (day, value) or
+// a numbered file's floats.
+std::string words(const std::vector<std::pair<int32_t, float>>& records) {
+  std::string s;
+  for (const auto& r : records) {
+    char b[8];
+    std::memcpy(b, &r.first, 4);
+    std::memcpy(b + 4, &r.second, 4);
+    s.append(b, 8);
+  }
+  return s;
+}
+std::string floats(const std::vector<float>& values) {
+  std::string s(values.size() * 4, '\0');
+  if (!values.empty()) std::memcpy(&s[0], values.data(), s.size());
+  return s;
+}
+
+int32_t day(int i) { return static_cast<int32_t>(kFirstDay + 86400LL * i); }
 
 std::vector<Kept> kept_files() {
   const std::vector<float> days(8, 10.0f);
@@ -140,6 +160,35 @@ std::vector<Kept> kept_files() {
        },
        // The count follows from the size: the same size, the same count.
        {3, 3, 5, 1}, 0},
+      {"readdata", "userdata\\SelfData\\DATA12\\SH600000.dat",
+       [](int v) {
+         if (v == 3) return words({{day(3), 13}});
+         std::vector<std::pair<int32_t, float>> r = {{day(1), 1}, {day(3), 10.0f + v}};
+         if (v == 2) r.push_back({day(5), 100});
+         return words(r);
+       },
+       [days](th::Plugin& dll) {
+         th::Call c(th::daily_bars(kFirstDay, days));
+         c.code("600000").series(std::vector<float>(days.size(), 0)).arg2(12);
+         return dll.call("_readdata@4", c.record()) < 0 ? kRefused : sum(c.result());
+       },
+       {11, 12, 113, 13}, kRefused},
+      {"readfile", "5.dat",
+       [](int v) {
+         if (v == 3) return floats({14});
+         std::vector<float> f = {1, 10.0f + v};
+         if (v == 2) f.push_back(100);
+         return floats(f);
+       },
+       [days](th::Plugin& dll) {
+         th::Call c(th::daily_bars(kFirstDay, days));
+         c.code("600000").number(5);
+         const int first = dll.call("_readfile@4", c.record());
+         if (first < 0) return kRefused;
+         return std::accumulate(c.result().begin() + first, c.result().end(), 0.0f);
+       },
+       // The count in the last slot and the floats below it.
+       {13, 14, 116, 15}, kRefused},
   };
 }
 

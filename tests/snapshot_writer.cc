@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (!CopyFileA(from, tmp.c_str(), FALSE)) return 1;
     int tries = 0;
     while (!MoveFileExA(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      if (++tries > 2000) return 1;
+      if (++tries > 10000) return 1;  // about 10 s: readers on several threads keep opening it
       Sleep(1);
     }
   }

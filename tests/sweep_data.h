@@ -3,5 +3,6 @@
 #pragma once
 
 #include "automation/tests/alert_sweep.h"
+#include "customdata/tests/data_sweep.h"
 #include "frame/testing/sweep_data.h"
 #include "trading/tests/trading_sweep.h"

@@ -3,8 +3,15 @@
 // faults), and the values of an alert row.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <commctrl.h>
+#endif
+
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +23,7 @@
 #include "automation/alert_file.h"
 #include "automation/alert_rows.h"
 #include "automation/last_code.h"
+#include "automation/list_item.h"
 #include "automation/tests/alert_fixture.h"
 #include "frame/exchange_time.h"
 #include "frame/testing/fake_env.h"
@@ -413,6 +421,112 @@ TEST(LastCode, ActsOncePerChangeOfCodeAcrossThreads) {
     for (std::thread& t : threads) t.join();
     ASSERT_EQ(acted.load(), 1) << code;
   }
+}
+
+// LVITEMA as Windows lays it out for 32-bit and for 64-bit processes.
+TEST(ListItem, LayoutsOfBothWidths) {
+  struct Case {
+    size_t pointer_bytes;
+    ListItemLayout want;
+  } cases[] = {
+      {4, {4, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60}},
+      {8, {8, 0, 4, 8, 12, 16, 24, 32, 36, 40, 48, 52, 56, 64, 72, 80, 88}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointer_bytes);
+    ListItemLayout l = list_item_layout(c.pointer_bytes);
+    const ListItemLayout& w = c.want;
+    EXPECT_EQ(l.pointer_bytes, w.pointer_bytes);
+    size_t got[] = {l.mask, l.item, l.sub_item, l.state, l.state_mask, l.text, l.text_max, l.image,
+                    l.param, l.indent, l.group_id, l.columns, l.column_list, l.column_formats,
+                    l.group, l.size};
+    size_t want[] = {w.mask, w.item, w.sub_item, w.state, w.state_mask, w.text, w.text_max, w.image,
+                     w.param, w.indent, w.group_id, w.columns, w.column_list, w.column_formats,
+                     w.group, w.size};
+    for (size_t i = 0; i < sizeof got / sizeof got[0]; ++i) EXPECT_EQ(got[i], want[i]) << "field " << i;
+    EXPECT_LE(l.size, kListItemMaxBytes);
+  }
+  EXPECT_EQ(list_item_layout(2).size, 0u);
+  EXPECT_EQ(list_item_layout(16).size, 0u);
+}
+
+#ifdef _WIN32
+// The layout of this build's own width is the compiler's LVITEMA.
+TEST(ListItem, LayoutOfThisBuildIsTheHeadersRecord) {
+  ListItemLayout l = list_item_layout(sizeof(void*));
+  EXPECT_EQ(l.mask, offsetof(LVITEMA, mask));
+  EXPECT_EQ(l.item, offsetof(LVITEMA, iItem));
+  EXPECT_EQ(l.sub_item, offsetof(LVITEMA, iSubItem));
+  EXPECT_EQ(l.state, offsetof(LVITEMA, state));
+  EXPECT_EQ(l.state_mask, offsetof(LVITEMA, stateMask));
+  EXPECT_EQ(l.text, offsetof(LVITEMA, pszText));
+  EXPECT_EQ(l.text_max, offsetof(LVITEMA, cchTextMax));
+  EXPECT_EQ(l.image, offsetof(LVITEMA, iImage));
+  EXPECT_EQ(l.param, offsetof(LVITEMA, lParam));
+  EXPECT_EQ(l.indent, offsetof(LVITEMA, iIndent));
+  EXPECT_EQ(l.group_id, offsetof(LVITEMA, iGroupId));
+  EXPECT_EQ(l.columns, offsetof(LVITEMA, cColumns));
+  EXPECT_EQ(l.column_list, offsetof(LVITEMA, puColumns));
+  EXPECT_EQ(l.column_formats, offsetof(LVITEMA, piColFmt));
+  EXPECT_EQ(l.group, offsetof(LVITEMA, iGroup));
+  EXPECT_EQ(l.size, sizeof(LVITEMA));
+
+  unsigned char bytes[kListItemMaxBytes];
+  char text[16];
+  ASSERT_EQ(lay_text_request(l, 3, reinterpret_cast<uintptr_t>(text), 16, bytes), sizeof(LVITEMA));
+  LVITEMA item;
+  std::memcpy(&item, bytes, sizeof item);
+  EXPECT_EQ(item.iSubItem, 3);
+  EXPECT_EQ(item.pszText, text);
+  EXPECT_EQ(item.cchTextMax, 16);
+  EXPECT_EQ(item.mask, 0u);
+  EXPECT_EQ(item.lParam, 0);
+}
+#endif
+
+TEST(ListItem, TextRequestBytes) {
+  unsigned char b[kListItemMaxBytes + 1];
+  auto le = [&](size_t at, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= uint64_t{b[at + i]} << (8 * i);
+    return v;
+  };
+  for (size_t width : {size_t{4}, size_t{8}}) {
+    SCOPED_TRACE(width);
+    ListItemLayout l = list_item_layout(width);
+    uint64_t address = width == 8 ? 0x00007FF6A1B2C3D0u : 0x7FFE1230u;
+    std::memset(b, 0xCC, sizeof b);
+    ASSERT_EQ(lay_text_request(l, 2, address, 512, b), l.size);
+    EXPECT_EQ(le(l.sub_item, 4), 2u);
+    EXPECT_EQ(le(l.text, width), address);
+    EXPECT_EQ(le(l.text_max, 4), 512u);
+    size_t nonzero = 0;
+    for (size_t i = 0; i < l.size; ++i) nonzero += b[i] != 0;
+    // One byte each of the column and the capacity, the address's own bytes.
+    EXPECT_EQ(nonzero, width == 8 ? 2u + 6u : 2u + 4u);
+    EXPECT_EQ(b[l.size], 0xCC) << "nothing written past the record";
+  }
+  // A 32-bit list cannot be given an address above 4 GiB; no layout, no record.
+  std::memset(b, 0xCC, sizeof b);
+  EXPECT_EQ(lay_text_request(list_item_layout(4), 0, 0x100000000u, 512, b), 0u);
+  EXPECT_EQ(lay_text_request(list_item_layout(5), 0, 0x1000u, 512, b), 0u);
+  EXPECT_EQ(b[0], 0xCC);
+}
+
+TEST(ListItem, WidthOfTheListsProcess) {
+  struct Case {
+    bool this_64, this_wow64, list_wow64;
+    size_t want;
+  } cases[] = {
+      {false, false, false, 4},  // 32-bit Windows: the shipped DLL in the host
+      {false, true, true, 4},    // the shipped DLL in the host on 64-bit Windows
+      {false, true, false, 8},   // a 32-bit caller reading a 64-bit process
+      {true, false, false, 8},   // a 64-bit build reading a 64-bit list
+      {true, false, true, 4},    // a 64-bit caller reading a 32-bit host
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(list_process_pointer_bytes(c.this_64, c.this_wow64, c.list_wow64), c.want)
+        << c.this_64 << c.this_wow64 << c.list_wow64;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "customdata/data_file.h"
 #include "customdata/savedata0.h"
+#include "customdata/series_import.h"
 #include "customdata/store.h"
 #include "frame/testing/fake_env.h"
 #include "frame/testing/files.h"
@@ -147,6 +148,45 @@ TEST_F(Store, SameDayReplacesNewDayAppendsSmallSetsKeepOne) {
   ASSERT_EQ(savedata_impl(r.get()), 2);
   EXPECT_EQ(read(kSet5), rec_bytes(kDay + 4 * 86400, 9));
   EXPECT_FALSE(leftover(kSet5));
+}
+
+// readdata answers from a kept copy of the data file; this process's own
+// writers (savedata, saveS, the import) drop it, so each change is read at
+// the next call even where the file's attributes could not show it.
+TEST_F(Store, ReaddataSeesThisProcesssWritesThroughItsKeptCopy) {
+  write(kSet12, rec_bytes(kDay, 1) + rec_bytes(kDay + 86400, 2));
+  // Attributes no write changes, from long ago: only a drop shows a write.
+  Env::FileInfo pinned;
+  pinned.exists = true;
+  pinned.size = 16;
+  pinned.write_time = (env.now - 100) * 10000000LL;
+  env.attributes[kSet12] = pinned;
+  Rec r(3);
+  auto readback = [&] {
+    Rec q(3);
+    EXPECT_EQ(readdata_impl(q.get()), 0);
+    return std::vector<float>(q.result.get(), q.result.get() + 3);
+  };
+  EXPECT_EQ(readback(), (std::vector<float>{1, 2, 0}));
+  EXPECT_EQ(readback(), (std::vector<float>{1, 2, 0}));  // from the copy
+
+  ASSERT_EQ(savedata_impl(r.get()), 2);  // a new day appended
+  EXPECT_EQ(readback(), (std::vector<float>{1, 2, 3}));
+  r.series[2] = 7;
+  ASSERT_EQ(savedata_impl(r.get()), 2);  // the same day overwritten in place
+  EXPECT_EQ(readback(), (std::vector<float>{1, 2, 7}));
+  ASSERT_EQ(saves_impl(r.get()), 0);  // the whole series
+  EXPECT_EQ(readback(), (std::vector<float>{1, 2, 7}));
+  r.series[0] = 5;
+  ASSERT_EQ(saves_impl(r.get()), 0);
+  EXPECT_EQ(readback(), (std::vector<float>{5, 2, 7}));
+
+  SeriesImport what;
+  what.set = 12;
+  what.code = "600000";
+  what.replace = true;  // the file holds records: only a replace drops them
+  ASSERT_EQ(import_series(what, {{kDay + 86400, 4}}).outcome, SeriesOutcome::kWritten);
+  EXPECT_EQ(readback(), (std::vector<float>{0, 4, 0}));
 }
 
 TEST_F(Store, TrailingPartialRecordIsDroppedNotBuiltOn) {

@@ -172,7 +172,11 @@ TEST_F(Snapshots, MemoryIsBoundedLeastRecentlyUsedGoFirst) {
   seen(a);
   seen(b);
   seen(a);  // b is now the least recently used
-  seen(c);
+  // c is turned away once: no copy is dropped for a file asked for once.
+  EXPECT_EQ(seen(c), c);
+  EXPECT_EQ(g_reads, 3);
+  // Asked again with a and b unused since, it takes b's place.
+  EXPECT_EQ(seen(c), c);
   EXPECT_LE(file_snapshot_memory(), kSnapshotMemoryCap);
   const int reads = g_reads;
   seen(a);
@@ -188,6 +192,52 @@ TEST_F(Snapshots, MemoryIsBoundedLeastRecentlyUsedGoFirst) {
   EXPECT_EQ(seen(a), a);
   EXPECT_EQ(file_snapshot_memory(), 0u);
   EXPECT_EQ(g_reads, reads + 3);
+}
+
+TEST_F(Snapshots, ASweepOverMoreThanTheBoundKeepsWhatFits) {
+  // Ten files of 10 MiB each, asked for in turn round after round, as a
+  // whole-market sweep asks for one data file per security: six fit.
+  g_extra = 10u << 20;
+  auto name = [](char set, int i) { return std::string("D:\\s\\") + set + std::to_string(i) + ".dat"; };
+  for (char set : {'a', 'b'})
+    for (int i = 0; i < 10; ++i) put(name(set, i) + " v1", name(set, i).c_str());
+  env.now += 10;
+  // One round: how many calls were answered from a copy, and the loads.
+  struct Round {
+    int kept, loads;
+  };
+  auto round = [&](char set) {
+    Round r{0, 0};
+    const int before = g_reads;
+    for (int i = 0; i < 10; ++i) {
+      const std::string p = name(set, i);
+      auto s = file_snapshot(kReader, p.c_str());
+      const int loads = g_reads;
+      if (s && loads == before + r.loads) ++r.kept;
+      r.loads = loads - before;
+    }
+    return r;
+  };
+  const Round first = round('a');
+  EXPECT_EQ(first.loads, 10);
+  for (int k = 0; k < 3; ++k) {
+    // Every later round answers six calls from their copies and reads the
+    // other four at the call, loading nothing: no copy drops another.
+    const Round r = round('a');
+    EXPECT_EQ(r.kept, 6) << "round " << k;
+    EXPECT_EQ(r.loads, 0) << "round " << k;
+    EXPECT_LE(file_snapshot_memory(), kSnapshotMemoryCap);
+  }
+  // The sweep moves to other files: its first round turns them away, the
+  // second replaces the copies left unused, and from then on six are kept.
+  EXPECT_EQ(round('b').kept, 0);
+  const Round moved = round('b');
+  EXPECT_EQ(moved.loads, 6);  // the four beyond the bound are not even loaded
+  EXPECT_EQ(round('b').kept, 6);
+  EXPECT_EQ(round('a').kept, 0);
+  // An edit of a kept file is still seen at the next call.
+  put("b0 v2", name('b', 0).c_str());
+  EXPECT_EQ(seen(name('b', 0).c_str()), "b0 v2");
 }
 
 TEST_F(Snapshots, FilesThatCannotBeReadWholeGetNone) {

@@ -73,9 +73,9 @@ void print_against_attributes(const std::string& sweep, double call_us, double f
   std::fflush(stdout);
 }
 
-void print_against_file_work(const std::string& sweep, double call_us, double file_us) {
-  std::printf("%s, against its file work alone: call=%.1fus file=%.1fus ratio=%.2f target=1.5\n",
-              sweep.c_str(), call_us, file_us, call_us / file_us);
+void print_against_file_work(const std::string& sweep, double call_us, double file_us, double target) {
+  std::printf("%s, against its file work alone: call=%.1fus file=%.1fus ratio=%.2f target=%.1f\n",
+              sweep.c_str(), call_us, file_us, call_us / file_us, target);
   std::fflush(stdout);
 }
 

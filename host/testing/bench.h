@@ -44,8 +44,9 @@ class SweepTimer {
 // Prints a whole-market sweep's line against its file work alone (the same
 // open, read and close of the call's file as its floor, without the
 // settings reads), measured in the same run: "<sweep>, against its file
-// work alone: call=..us file=..us ratio=R target=1.5".
-void print_against_file_work(const std::string& sweep, double call_us, double file_us);
+// work alone: call=..us file=..us ratio=R target=T".
+void print_against_file_work(const std::string& sweep, double call_us, double file_us,
+                             double target = 1.5);
 
 // Waits until the files written so far are over 2 s old. A kept copy of a
 // file written less than 2 s before is confirmed by reading the file again
