@@ -1,6 +1,6 @@
-// Every text vxhost says to its user of its own, in Chinese and in English,
-// each written once in the table below (the host library's messages, and
-// the means of saying any of them, are in host/messages.h).
+// vxhost's own messages to its user, in Chinese and in English, each
+// written once in the table below (the host library's messages, and the
+// means of saying any of them, are in host/messages.h).
 #pragma once
 
 #include "host/messages.h"
