@@ -285,6 +285,7 @@ std::string own_rule_reason(const Checked& c, th::Call& call) {
     if (o.period >= 1 && o.period <= 7) return th::text(msg::kNothingToCopy);
     return "";
   }
+  if (e == "almtime" && o.period == 1) return th::text(msg::kNoAlertOnBars);
   if (e == "readfile" && given >= 1) {
     const Arg& number = series ? (given >= 2 ? o.args[1] : o.args[0]) : o.args[0];
     if (series && given < 2) return "";

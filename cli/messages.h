@@ -288,6 +288,9 @@ inline constexpr Msg kNothingToCopy{"分钟线上没有可放的记录：文件�
                                     "follows --start."};
 inline constexpr Msg kFloatFileMissing{"它要读的编号数据文件 %s 不存在或是空的。",
                                        " The numbered data file it reads, %s, is missing or empty."};
+inline constexpr Msg kNoAlertOnBars{"预警文件里没有这只股票落在这些分时K线上的预警（或还没有预警历史）。",
+                                    " The alert file holds no alert of this security on these minute bars (or no "
+                                    "alert history yet)."};
 inline constexpr Msg kRefusedPeriods{"它适用的K线：%s，这次是周期 %d。", " It works on: %s; this call's period is %d."};
 inline constexpr Msg kRefusedHint{"不写日志的拒绝通常是：参数或周期不合用、要读的文件不存在（readdata、readfile、"
                                   "Trade 等）、或没有可做的事（例如 del2blk 要删的代码不在板块里）。",
