@@ -10,6 +10,7 @@
 #include "cli/host_side.h"
 #include "cli/import_data.h"
 #include "cli/import_text.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/plot.h"
 #include "frame/file_dump.h"
@@ -18,11 +19,12 @@
 #include "host/call.h"
 #include "host/csv_text.h"
 #include "host/export_table.h"
-#include "host/messages.h"
 #include "host/plugin.h"
 
 namespace cli {
 namespace {
+
+using th::fail;
 
 // The exit code of a call the export refused (returned -1).
 constexpr int kExitRefused = 1;
@@ -30,11 +32,6 @@ constexpr int kExitRefused = 1;
 // refuse() for the checks that answer true or false.
 bool refused(const std::string& why) {
   refuse(why);
-  return false;
-}
-
-bool fail(std::string* error, const std::string& why) {
-  *error = why;
   return false;
 }
 
@@ -95,26 +92,26 @@ bool code_in_file_name(const std::string& path, std::string* code) {
 bool resolve_code(const th::BarTable& t, Options* o, std::string* error) {
   std::string file_code, bare, why;
   if (t.code_line > 0 && !parse_security_code(t.code, o->is_index, &file_code, &why))
-    return fail(error, th::at_line(t.path, t.code_line) + th::say(th::msg::kBadCodeCell, t.code_column.c_str(), why.c_str()));
+    return fail(error, th::at_line(t.path, t.code_line) + th::say(msg::kBadCodeCell, t.code_column.c_str(), why.c_str()));
   if (o->code_given) {
-    if (!parse_security_code(o->code, o->is_index, &bare, &why)) return fail(error, th::say(th::msg::kBadCode, why.c_str()));
+    if (!parse_security_code(o->code, o->is_index, &bare, &why)) return fail(error, th::say(msg::kBadCode, why.c_str()));
     if (!file_code.empty() && bare != file_code)
-      return fail(error, th::say(th::msg::kCodeDisagrees, o->code.c_str(), t.path.c_str(), t.code_line,
+      return fail(error, th::say(msg::kCodeDisagrees, o->code.c_str(), t.path.c_str(), t.code_line,
                                  t.code_column.c_str(), t.code.c_str()));
   } else if (!file_code.empty()) {
     bare = file_code;
   } else {
     std::string named;
     if (!code_in_file_name(t.path, &named) || !parse_security_code(named, o->is_index, &bare, &why))
-      return fail(error, th::say(th::msg::kNoCode, t.path.c_str()));
-    err(th::say(th::msg::kCodeFromName, bare.c_str(), t.path.c_str()) + "\n");
+      return fail(error, th::say(msg::kNoCode, t.path.c_str()));
+    err(th::say(msg::kCodeFromName, bare.c_str(), t.path.c_str()) + "\n");
   }
   o->code = bare;
   return true;
 }
 
 const char* period_name(int period) {
-  return th::text(th::msg::kPeriodNames[period >= 1 && period <= 10 ? period : 0]);
+  return th::text(msg::kPeriodNames[period >= 1 && period <= 10 ? period : 0]);
 }
 
 // The period of the call: --period, else what the bars' times show (a day
@@ -124,13 +121,13 @@ bool resolve_period(const th::BarTable& t, Options* o, bool* guessed, std::strin
   const int seen = th::period_of_bars(t);
   *guessed = o->period == 0;
   if (o->period == 0) {
-    if (seen == 0 && t.intraday) return fail(error, th::say(th::msg::kPeriodUnknown, t.path.c_str()));
+    if (seen == 0 && t.intraday) return fail(error, th::say(msg::kPeriodUnknown, t.path.c_str()));
     o->period = seen == 0 ? 8 : seen;
     return true;
   }
   // A minute series (1) has one-minute bars.
   if (seen != 0 && seen != o->period && !(o->period == 1 && seen == 3))
-    err(th::say(th::msg::kPeriodContradicts, o->period, period_name(o->period), seen, period_name(seen)) + "\n");
+    err(th::say(msg::kPeriodContradicts, o->period, period_name(o->period), seen, period_name(seen)) + "\n");
   return true;
 }
 
@@ -139,9 +136,9 @@ bool resolve_period(const th::BarTable& t, Options* o, bool* guessed, std::strin
 bool unknown_export(const std::string& name) {
   std::string command = th::nearest_name(name, {"list", "dump", "import", "help"});
   std::string nearest = th::nearest_export(name);
-  std::string hint = !command.empty() ? th::say(th::msg::kDidYouMeanCommand, command.c_str())
-                     : nearest.empty() ? "" : th::say(th::msg::kDidYouMean, nearest.c_str());
-  return refused(th::say(th::msg::kUnknownExport, name.c_str()) + hint + th::text(th::msg::kSeeList));
+  std::string hint = !command.empty() ? th::say(msg::kDidYouMeanCommand, command.c_str())
+                     : nearest.empty() ? "" : th::say(msg::kDidYouMean, nearest.c_str());
+  return refused(th::say(msg::kUnknownExport, name.c_str()) + hint + th::text(msg::kSeeList));
 }
 
 // Checks everything that can be checked before an export runs. False with
@@ -153,14 +150,14 @@ bool check_call(const std::vector<std::string>& args, Checked* c, int* exit_code
   const bool parsed_options = parse_options(args, &o, &error);
   // A misspelt command or export is said first: its other words mean nothing.
   if (!o.export_name.empty() && th::decorated_name(o.export_name).empty()) return unknown_export(o.export_name);
-  if (!parsed_options) return refused(error + th::text(th::msg::kSeeHelp));
+  if (!parsed_options) return refused(error + th::text(msg::kSeeHelp));
   if (o.help) {
     out(usage());
     *exit_code = 0;
     return false;
   }
   c->decorated = th::decorated_name(o.export_name);
-  if (o.bars_path.empty()) return refused(std::string(th::text(th::msg::kNoBars)) + th::text(th::msg::kSeeHelp));
+  if (o.bars_path.empty()) return refused(std::string(th::text(msg::kNoBars)) + th::text(msg::kSeeHelp));
   std::string text;
   if (!read_user_text(o.bars_path, &text, &error)) return refused(error);
   th::BarRead how;
@@ -175,7 +172,7 @@ bool check_call(const std::vector<std::string>& args, Checked* c, int* exit_code
       !th::column_values(c->table, o.args[0].column, &c->series, &error, o.start < 0 ? 0 : o.start))
     return refused(error);
   if (!o.plot_path.empty()) {
-    if (!parent_folder_exists(o.plot_path)) return refused(th::say(th::msg::kPlotNoFolder, o.plot_path.c_str()));
+    if (!parent_folder_exists(o.plot_path)) return refused(th::say(msg::kPlotNoFolder, o.plot_path.c_str()));
     c->plot_path = full_path(o.plot_path);
   }
   return true;
@@ -195,9 +192,9 @@ bool run_export(const Checked& c, th::Call* call, Ran* ran, std::string* error) 
   const Options& o = c.o;
   std::string dll_path = plugin_folder() + (o.export_name == "SORTING" ? "QUMAT.dll" : "VORNEX.dll");
   th::Plugin dll(dll_path);
-  if (!dll.loaded()) return fail(error, th::say(th::msg::kCannotLoad, dll_path.c_str()));
+  if (!dll.loaded()) return fail(error, th::say(msg::kCannotLoad, dll_path.c_str()));
   th::ExportFn fn = dll.fn(c.decorated.c_str());
-  if (!fn) return fail(error, th::say(th::msg::kNoSuchExport, dll_path.c_str(), c.decorated.c_str()));
+  if (!fn) return fail(error, th::say(msg::kNoSuchExport, dll_path.c_str(), c.decorated.c_str()));
 
   call->code(o.code, o.is_index).period(o.period);
   for (size_t i = 0; i < o.args.size(); ++i) {
@@ -220,30 +217,17 @@ bool run_export(const Checked& c, th::Call* call, Ran* ran, std::string* error) 
   return true;
 }
 
-// The number of arguments an export's form requires: the names before
-// its first optional part ("Tline(P, W[, R, L])" requires 2).
-int required_args(const th::ExportForm& f) {
-  std::string form = f.form;
-  size_t open = form.find('(');
-  if (open == std::string::npos) return 0;
-  std::string inside = form.substr(open + 1, form.find_first_of("[)", open) - open - 1);
-  if (inside.find_first_not_of(" ,") == std::string::npos) return 0;
-  int names = 1;
-  for (char ch : inside) names += ch == ',';
-  return names;
-}
-
 // The return value, and each bar (the last --tail of them) with its close
 // and the slot the export wrote.
 void show_bars(const Checked& c, th::Call& call, const Ran& ran) {
   const Options& o = c.o;
-  std::string period = c.period_guessed ? th::say(th::msg::kPeriodFromTimes, period_name(o.period)) : period_name(o.period);
-  out(th::say(th::msg::kCallHead, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period, period.c_str(),
+  std::string period = c.period_guessed ? th::say(msg::kPeriodFromTimes, period_name(o.period)) : period_name(o.period);
+  out(th::say(msg::kCallHead, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period, period.c_str(),
               call.count()) +
-      th::say(th::msg::kReturned, ran.returned));
+      th::say(msg::kReturned, ran.returned));
   if (o.quiet_bars) return;
-  std::string rows = vx::dump_fmt("%6s  %-19s %12s %12s\n", th::text(th::msg::kTableHead), th::text(th::msg::kTableTime),
-                                  th::text(th::msg::kTableClose), th::text(th::msg::kTableResult));
+  std::string rows = vx::dump_fmt("%6s  %-19s %12s %12s\n", th::text(msg::kTableHead), th::text(msg::kTableTime),
+                                  th::text(msg::kTableClose), th::text(msg::kTableResult));
   int first = o.tail > 0 && o.tail < call.count() ? call.count() - o.tail : 0;
   for (int i = first; i < call.count(); ++i) {
     float r = call.result()[i];
@@ -265,12 +249,12 @@ bool write_chart(const Checked& c, th::Call& call, const Ran& ran) {
   in.returned = ran.returned;
   in.series = c.series;
   for (const Arg& a : o.args) in.args.push_back(a.is_series ? NAN : a.value);
-  in.title = gbk_to_utf8(th::say(th::msg::kChartTitle, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period));
-  in.status = gbk_to_utf8(th::say(ran.returned < 0 ? th::msg::kChartRefused : th::msg::kChartReturned, ran.returned));
+  in.title = gbk_to_utf8(th::say(msg::kChartTitle, o.export_name.c_str(), o.arg_text.c_str(), o.code.c_str(), o.period));
+  in.status = gbk_to_utf8(th::say(ran.returned < 0 ? msg::kChartRefused : msg::kChartReturned, ran.returned));
   in.intraday = c.table.intraday;
   in = last_bars(in, o.tail);
   if (!write_whole(c.plot_path, plot_svg(in, plot_style(o.export_name), o.export_name))) return false;
-  out(th::say(th::msg::kChart, c.plot_path.c_str()));
+  out(th::say(msg::kChart, c.plot_path.c_str()));
   return true;
 }
 
@@ -284,12 +268,12 @@ std::string own_rule_reason(const Checked& c, th::Call& call) {
   const int n = call.count(), given = static_cast<int>(o.args.size());
   const bool series = given > 0 && o.args[0].is_series;
   if (e == "Tline" || e == "TlineAll" || e == "TlineNear" || e == "TlineLow") {
-    if (o.period == 2 && e != "TlineLow") return th::text(th::msg::kNoTicks);
-    if (given >= 1 && !series) return th::text(th::msg::kNeedsSeries);
+    if (o.period == 2 && e != "TlineLow") return th::text(msg::kNoTicks);
+    if (given >= 1 && !series) return th::text(msg::kNeedsSeries);
     if (given < 2) return "";
     const int w = std::max(e == "Tline" ? 2 : 5, static_cast<int>(o.args[1].value));
-    if (n < 2 * w) return th::say(th::msg::kNeedsBarsFor2W, 2 * w, w, n);
-    if (e == "TlineLow") return th::text(th::msg::kNoTroughMarked);
+    if (n < 2 * w) return th::say(msg::kNeedsBarsFor2W, 2 * w, w, n);
+    if (e == "TlineLow") return th::text(msg::kNoTroughMarked);
     return "";
   }
   if (e == "readdata" && given >= 2) {
@@ -297,16 +281,17 @@ std::string own_rule_reason(const Checked& c, th::Call& call) {
     if (vx::make_selfdata_fn(path, static_cast<long long>(o.args[1].value), o.code.c_str(), o.is_index) !=
         vx::SelfDataPath::kBuilt)
       return "";
-    if (!file_exists(path)) return th::say(th::msg::kDataFileMissing, path);
-    if (o.period >= 1 && o.period <= 7) return th::text(th::msg::kNothingToCopy);
+    if (!file_exists(path)) return th::say(msg::kDataFileMissing, path);
+    if (o.period >= 1 && o.period <= 7) return th::text(msg::kNothingToCopy);
     return "";
   }
+  if (e == "almtime" && o.period == 1) return th::text(msg::kNoAlertOnBars);
   if (e == "readfile" && given >= 1) {
     const Arg& number = series ? (given >= 2 ? o.args[1] : o.args[0]) : o.args[0];
     if (series && given < 2) return "";
     char path[vx::kPathCap];
     if (!vx::data_file_path(path, static_cast<long long>(number.value))) return "";
-    return th::say(th::msg::kFloatFileMissing, path);
+    return th::say(msg::kFloatFileMissing, path);
   }
   return "";
 }
@@ -317,23 +302,23 @@ std::string own_rule_reason(const Checked& c, th::Call& call) {
 int show_outcome(const Checked& c, th::Call& call, const Ran& ran) {
   const Options& o = c.o;
   if (ran.returned != -1) {
-    if (!ran.log.empty()) out(th::text(th::msg::kLogHead) + ran.log + "\n");
+    if (!ran.log.empty()) out(th::text(msg::kLogHead) + ran.log + "\n");
     return 0;
   }
-  std::string why = th::say(th::msg::kRefused, o.export_name.c_str());
+  std::string why = th::say(msg::kRefused, o.export_name.c_str());
   const th::ExportForm* form = th::find_export(o.export_name);
-  int needs = required_args(*form), given = static_cast<int>(o.args.size());
+  int needs = form->required, given = static_cast<int>(o.args.size());
   std::string own;
   if (!ran.log.empty()) {
-    why += std::string(th::text(th::msg::kRefusedLog)) + ran.log;
+    why += std::string(th::text(msg::kRefusedLog)) + ran.log;
   } else if (given < needs) {
-    why += th::text(th::msg::kRefusedNoLog) + th::say(th::msg::kTooFewArgs, needs, given, th::form_text(*form));
+    why += th::text(msg::kRefusedNoLog) + th::say(msg::kTooFewArgs, needs, given, th::form_text(*form));
   } else if (!(own = own_rule_reason(c, call)).empty()) {
-    why += th::text(th::msg::kRefusedNoLog) + own;
+    why += th::text(msg::kRefusedNoLog) + own;
   } else {
-    why += th::text(th::msg::kRefusedNoLog);
-    if (*form->periods) why += th::say(th::msg::kRefusedPeriods, th::periods_text(*form), o.period);
-    why += th::text(th::msg::kRefusedHint);
+    why += th::text(msg::kRefusedNoLog);
+    if (*form->periods) why += th::say(msg::kRefusedPeriods, th::periods_text(*form), o.period);
+    why += th::text(msg::kRefusedHint);
   }
   err("vxhost: " + why + "\n");
   return kExitRefused;
@@ -351,7 +336,7 @@ int run_call(const std::vector<std::string>& args) {
   if (!run_export(c, &call, &ran, &error)) return refuse(error);
   show_bars(c, call, ran);
   if (!c.plot_path.empty() && !write_chart(c, call, ran))
-    return refuse(th::say(th::msg::kCannotWriteChart, c.o.plot_path.c_str()));
+    return refuse(th::say(msg::kCannotWriteChart, c.o.plot_path.c_str()));
   return show_outcome(c, call, ran);
 }
 

@@ -2,11 +2,11 @@
 
 #include "automation/alert_dump.h"
 #include "blocks/block_dump.h"
+#include "cli/messages.h"
 #include "customdata/data_dump.h"
 #include "export/hst_dump.h"
 #include "frame/stkinfo_dump.h"
 #include "frame/text.h"
-#include "host/messages.h"
 #include "trading/account_dump.h"
 
 namespace cli {
@@ -95,7 +95,7 @@ DumpResult dump_bytes(const std::string& bytes, DumpKind kind, const DumpOptions
     case DumpKind::kHst: vx::dump_hst_file(bytes, o, &r); break;
     case DumpKind::kUnknown:
       r.damaged_at = 0;
-      r.reason = th::text(th::msg::kDumpNoDecoder);
+      r.reason = th::text(msg::kDumpNoDecoder);
       break;
   }
   return r;

@@ -6,9 +6,9 @@
 #include "cli/console.h"
 #include "cli/dump.h"
 #include "cli/host_side.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "host/csv_text.h"
-#include "host/messages.h"
 
 namespace cli {
 
@@ -26,26 +26,26 @@ int run_dump(const std::vector<std::string>& args) {
       out(usage());
       return 0;
     } else if (!a.empty() && a[0] == '-') {
-      return refuse("dump", th::say(th::msg::kUnknownOption, a.c_str()) + th::text(th::msg::kSeeHelp));
+      return refuse("dump", th::say(msg::kUnknownOption, a.c_str()) + th::text(msg::kSeeHelp));
     } else if (path.empty()) {
       path = a;
     } else {
-      return refuse("dump", th::text(th::msg::kDumpOneFile));
+      return refuse("dump", th::text(msg::kDumpOneFile));
     }
   }
-  if (path.empty()) return refuse("dump", th::text(th::msg::kDumpNoFile));
+  if (path.empty()) return refuse("dump", th::text(msg::kDumpNoFile));
   DumpKind kind = guess_dump_kind(path);
   if (!kind_name.empty() && !parse_dump_kind(kind_name, path, &kind))
-    return refuse("dump", th::say(th::msg::kDumpUnknownKind, kind_name.c_str(), dump_kind_names()));
+    return refuse("dump", th::say(msg::kDumpUnknownKind, kind_name.c_str(), dump_kind_names()));
   if (kind == DumpKind::kUnknown)
-    return refuse("dump", th::say(th::msg::kDumpCannotTell, path.c_str(), dump_kind_names()));
+    return refuse("dump", th::say(msg::kDumpCannotTell, path.c_str(), dump_kind_names()));
   std::string bytes, error;
   if (!th::read_text_file(full_path(path), &bytes, &error))
-    return refuse("dump", th::say(th::msg::kDumpCannotRead, path.c_str()));
+    return refuse("dump", th::say(msg::kDumpCannotRead, path.c_str()));
   DumpResult r = dump_bytes(bytes, kind, o);
   out(r.text);
   if (r.damaged_at >= 0) {
-    std::string line = th::say(th::msg::kDumpDamaged, static_cast<int>(r.damaged_at), r.reason.c_str());
+    std::string line = th::say(msg::kDumpDamaged, static_cast<int>(r.damaged_at), r.reason.c_str());
     if (o.csv)
       err(line);
     else

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "cli/messages.h"
 #include "host/host_layout.h"
-#include "host/messages.h"
 #include "host/plugin.h"
 
 namespace cli {
@@ -69,11 +69,11 @@ bool parent_folder_exists(const std::string& file_path) {
 bool enter_host_folder(std::string* error) {
   std::string dir = th::exe_folder();
   if (!th::lay_out_host_folder(dir)) {
-    *error = th::say(th::msg::kCannotLayOut, dir.c_str());
+    *error = th::say(msg::kCannotLayOut, dir.c_str());
     return false;
   }
   if (!SetCurrentDirectoryA(dir.c_str())) {
-    *error = th::say(th::msg::kCannotEnter, dir.c_str());
+    *error = th::say(msg::kCannotEnter, dir.c_str());
     return false;
   }
   return true;
@@ -84,19 +84,19 @@ int run_from_host_dir(const std::string& dir, const std::vector<std::string>& ar
   std::string folder = with_backslash(full);
   if (!is_folder(folder)) {
     bool is_file = GetFileAttributesA(full.c_str()) != INVALID_FILE_ATTRIBUTES;
-    *error = th::say(is_file ? th::msg::kHostDirIsFile : th::msg::kHostDirMissing, dir.c_str());
+    *error = th::say(is_file ? msg::kHostDirIsFile : msg::kHostDirMissing, dir.c_str());
     return 2;
   }
   if (lstrcmpiA(folder.c_str(), th::exe_folder().c_str()) == 0) return -1;
   char self[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
   if (n == 0 || n >= sizeof self) {
-    *error = th::text(th::msg::kNoSelf);
+    *error = th::text(msg::kNoSelf);
     return 2;
   }
   std::string copy = folder + "vxhost-" + std::to_string(GetCurrentProcessId()) + ".exe";
   if (!CopyFileA(self, copy.c_str(), FALSE)) {
-    *error = th::say(th::msg::kCannotCopySelf, folder.c_str());
+    *error = th::say(msg::kCannotCopySelf, folder.c_str());
     return 2;
   }
   SetEnvironmentVariableA(kPluginDirVariable, plugin_folder().c_str());
@@ -118,7 +118,7 @@ int run_from_host_dir(const std::string& dir, const std::vector<std::string>& ar
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   } else {
-    *error = th::say(th::msg::kCannotStart, copy.c_str());
+    *error = th::say(msg::kCannotStart, copy.c_str());
   }
   // The image may stay mapped for a moment after the process ends.
   for (int i = 0; i < 50 && !DeleteFileA(copy.c_str()); ++i) Sleep(20);

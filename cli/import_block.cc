@@ -1,20 +1,15 @@
 #include "cli/import_block.h"
 
 #include "cli/import_file.h"
+#include "cli/messages.h"
 #include "frame/paths.h"
 #include "host/csv_text.h"
-#include "host/messages.h"
 
 namespace cli {
 namespace {
 
+using th::fail;
 using th::say;
-namespace msg = th::msg;
-
-bool fail(std::string* error, const std::string& text) {
-  *error = text;
-  return false;
-}
 
 bool all_digits(const std::string& s, size_t n) {
   return s.size() == n && s.find_first_not_of("0123456789") == std::string::npos;

@@ -10,15 +10,15 @@
 #include "cli/import_block.h"
 #include "cli/import_data.h"
 #include "cli/import_text.h"
+#include "cli/messages.h"
+#include "cli/options.h"
 #include "host/csv_text.h"
 #include "host/export_table.h"
-#include "host/messages.h"
 
 namespace cli {
 namespace {
 
 using th::say;
-namespace msg = th::msg;
 
 bool is_help(const std::string& a) { return a == "-h" || a == "--help" || a == "help"; }
 
@@ -50,14 +50,6 @@ bool ends_command(const std::string& a, const char* command, const th::Msg& help
 // error, so standard output holds only the result.
 void note(const std::vector<std::string>& notes) {
   for (const std::string& n : notes) err(n + "\n");
-}
-
-// The value of an option that needs one: the next word, unless it is
-// missing or another option.
-bool option_value(const std::vector<std::string>& args, size_t* i, std::string* value) {
-  if (*i + 1 >= args.size() || args[*i + 1].compare(0, 2, "--") == 0) return false;
-  *value = args[++*i];
-  return true;
 }
 
 // vxhost import data SET FILE.csv --code CODE [--index] [--merge] [--last N]

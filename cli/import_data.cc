@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/import_file.h"
+#include "cli/messages.h"
 #include "frame/file_dump.h"
 #include "frame/paths.h"
 #include "host/csv_text.h"
@@ -11,13 +12,8 @@
 namespace cli {
 namespace {
 
+using th::fail;
 using th::say;
-namespace msg = th::msg;
-
-bool fail(std::string* error, const std::string& text) {
-  *error = text;
-  return false;
-}
 
 const std::vector<const char*> kValueNames = {"value", "值", "数值"};
 
@@ -66,7 +62,7 @@ bool read_row(const std::vector<std::string>& f, const std::string& where, const
               bool* empty, std::string* error) {
   *empty = false;
   if (f.size() != c.count)
-    return fail(error, where + say(msg::kFieldCount, static_cast<int>(c.count), static_cast<int>(f.size())));
+    return fail(error, where + say(th::msg::kFieldCount, static_cast<int>(c.count), static_cast<int>(f.size())));
   if (c.date >= 0) {
     bool clock;
     std::string when;

@@ -35,6 +35,11 @@ struct Options {
   std::string arg_text;
 };
 
+// The value of the option args[*i]: the next word, unless there is none
+// or it is another option (begins with "--"). True with *i moved onto the
+// value; false with *i unchanged.
+bool option_value(const std::vector<std::string>& args, size_t* i, std::string* value);
+
 // False, with a message, for an unknown option (the nearest known one
 // suggested), an option without its value, a value out of range (--period
 // outside 1..10, a negative --tail or --start), a chart whose name does not

@@ -12,10 +12,10 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/host_side.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "host/csv_text.h"
 #include "host/export_table.h"
-#include "host/messages.h"
 #include "vx_version.h"
 
 namespace cli {
@@ -23,14 +23,14 @@ namespace cli {
 // Columns padded by bytes: a Chinese character takes two bytes in GBK and
 // two columns on a console, so the columns line up.
 int run_list() {
-  std::string text = th::text(th::msg::kListHead);
+  std::string text = th::text(msg::kListHead);
   for (const th::ExportForm& f : th::export_forms()) {
     std::string form = th::form_text(f);
     std::string line = "  " + std::string(f.library) + "  " + form;
     if (*f.periods) line += std::string(form.size() < 40 ? 40 - form.size() : 1, ' ') + "  " + th::periods_text(f);
     text += line + "\n";
   }
-  text += th::text(th::msg::kListFoot);
+  text += th::text(msg::kListFoot);
   out(text);
   return 0;
 }
@@ -52,13 +52,13 @@ std::string file_version(const std::string& path) {
 
 // vxhost --version: its own version, and that of each library beside it.
 int run_version() {
-  std::string text = th::say(th::msg::kVersion, VX_VERSION_TEXT);
+  std::string text = th::say(msg::kVersion, VX_VERSION_TEXT);
   for (const char* dll : {"VORNEX.dll", "QUMAT.dll"}) {
     std::string path = plugin_folder() + dll, v = file_version(path);
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-      text += th::say(th::msg::kDllMissing, path.c_str());
+      text += th::say(msg::kDllMissing, path.c_str());
     else
-      text += v.empty() ? th::say(th::msg::kDllNoVersion, path.c_str()) : th::say(th::msg::kDllVersion, path.c_str(), v.c_str());
+      text += v.empty() ? th::say(msg::kDllNoVersion, path.c_str()) : th::say(msg::kDllVersion, path.c_str(), v.c_str());
   }
   out(text);
   return 0;
@@ -86,22 +86,25 @@ int main(int argc, char** argv) {
   th::set_lang(th::lang_from_environment());
   // --lang is taken first, so that every message, those about the other
   // options included, is in the language asked for.
-  for (int i = 1; i + 1 < argc; ++i) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  for (size_t i = 0; i < words.size(); ++i) {
+    size_t at = i;
+    std::string v;
     th::Lang lang;
-    if (std::string(argv[i]) == "--lang" && parse_lang(argv[i + 1], &lang)) th::set_lang(lang);
+    if (words[i] == "--lang" && cli::option_value(words, &at, &v) && parse_lang(v, &lang)) th::set_lang(lang);
   }
   std::vector<std::string> args;
   std::string host_dir;
   bool have_host_dir = false;
   std::vector<std::string> forwarded;  // for a run from another host folder
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& a = words[i];
     if (a == "--host-dir" || a == "--encoding" || a == "--lang") {
-      if (i + 1 >= argc || std::string(argv[i + 1]).compare(0, 2, "--") == 0) {
-        if (a == "--host-dir") return cli::refuse(th::say(th::msg::kNeedsFolder, a.c_str()));
-        return cli::refuse(th::text(a == "--encoding" ? th::msg::kNeedsEncoding : th::msg::kNeedsLang));
+      std::string v;
+      if (!cli::option_value(words, &i, &v)) {
+        if (a == "--host-dir") return cli::refuse(th::say(cli::msg::kNeedsFolder, a.c_str()));
+        return cli::refuse(th::text(a == "--encoding" ? cli::msg::kNeedsEncoding : cli::msg::kNeedsLang));
       }
-      std::string v = argv[++i];
       if (a == "--host-dir") {
         host_dir = v;
         have_host_dir = true;
@@ -109,13 +112,13 @@ int main(int argc, char** argv) {
       }
       if (a == "--lang") {
         th::Lang lang;
-        if (!parse_lang(v, &lang)) return cli::refuse(th::say(th::msg::kBadLang, v.c_str()));
+        if (!parse_lang(v, &lang)) return cli::refuse(th::say(cli::msg::kBadLang, v.c_str()));
       } else if (v == "utf8" || v == "utf-8" || v == "UTF-8") {
         cli::set_output_encoding(cli::Encoding::kUtf8);
       } else if (v == "gbk" || v == "GBK") {
         cli::set_output_encoding(cli::Encoding::kGbk);
       } else {
-        return cli::refuse(th::say(th::msg::kBadEncoding, v.c_str()));
+        return cli::refuse(th::say(cli::msg::kBadEncoding, v.c_str()));
       }
       forwarded.push_back(a);
       forwarded.push_back(v);

@@ -61,11 +61,6 @@ struct Layout {
   Layout() { std::fill(column, column + kClock + 1, -1); }
 };
 
-bool fail(std::string* error, const std::string& text) {
-  *error = text;
-  return false;
-}
-
 // A cell of a column read as a number: false, with the message naming the
 // line and column (an empty cell said as such).
 bool cell_number(const std::string& cell, const std::string& column, const std::string& where, float* out,

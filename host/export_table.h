@@ -15,6 +15,7 @@ struct ExportForm {
   const char* library;  // "VORNEX" or "QUMAT"
   bool type_encoded;    // exported as ?name@@YGHPAUtagCALCINFO@@@Z, else _name@4
   bool formula;         // a formula function (savedata0 is not)
+  int required;         // the arguments a call must give: the form's names before its optional part
   const char* form;     // the call as a formula writes it (GBK)
   const char* periods;  // the periods it works on (GBK), "" for any
   const char* form_en;     // the same two in English

@@ -42,4 +42,9 @@ std::string say(const Msg& m, ...) {
   return out;
 }
 
+bool fail(std::string* error, const std::string& why) {
+  *error = why;
+  return false;
+}
+
 }  // namespace th

@@ -258,12 +258,15 @@ TEST_F(KeptFiles, ThreadsSeeOneVersionWhileAnotherProcessReplacesTheFile) {
     std::atomic<int> calls{0}, other{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < 3; ++t) {
+      // A rename over a file fails while any handle to it is open: each
+      // reader pauses a moment after every call, so the writer gets its turn.
       readers.emplace_back([&] {
         while (!done) {
           float a = k.answer(dll);
           ++calls;
           // Renames are whole: the file is never missing either.
           if (a != k.expect[0] && a != k.expect[2] && a != k.expect[3]) ++other;
+          Sleep(1);
         }
       });
     }

@@ -165,6 +165,10 @@ TEST_F(Import, EmptyValuesAreLeftOutOnlyWhenAsked) {
   // Only an empty value: a bad one is still refused.
   EXPECT_FALSE(cli::parse_data_rows("date,value\n2024-01-02,\n2024-01-03,x\n", "in.csv", &got, &error, &how));
   EXPECT_TRUE(has(error, "in.csv:3: the value 'x'")) << error;
+  // Either language names the cell it takes for empty.
+  th::set_lang(th::Lang::kChinese);
+  EXPECT_FALSE(cli::parse_data_rows("date,value\n2024-01-02,NaN\n", "in.csv", &got, &error));
+  EXPECT_TRUE(has(error, "in.csv:2: 值 'NaN' 是空格子")) << error;
 }
 
 TEST_F(Import, WhatTheDataSetWouldNotKeepIsRefusedWithTheWayOut) {

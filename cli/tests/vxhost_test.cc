@@ -465,6 +465,9 @@ TEST_F(Vxhost, ARefusalExitsOneAndSaysWhy) {
   std::string nine = "date,open,high,low,close\n";
   for (int d = 2; d <= 10; ++d) nine += "2024-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + ",1,2,1,1\n";
   th::write_file("nine_600000.csv", nine);
+  // An alert file of the host with no alert kinds and no alerts.
+  CreateDirectoryA(th::host_path("userdata\\self").c_str(), nullptr);
+  th::write_file("userdata\\self\\ALERT.DAT", std::string("\x01\x06\x12\x20", 4) + std::string(8, '\0'));
   struct Case {
     std::vector<std::string> args;
     std::string zh, en;
@@ -477,6 +480,8 @@ TEST_F(Vxhost, ARefusalExitsOneAndSaysWhy) {
        "它要读的数据文件 " + th::host_path("userdata\\SelfData\\DATA31\\SH600000.dat") + " 不存在",
        "The data file it reads, " + th::host_path("userdata\\SelfData\\DATA31\\SH600000.dat") + ", does not exist"},
       {{"readfile", "--bars", "nine_600000.csv", "7"}, "它要读的编号数据文件", "The numbered data file it reads"},
+      {{"almtime", "--bars", "nine_600000.csv", "--period", "1"}, "预警文件里没有这只股票落在这些分时K线上的预警",
+       "The alert file holds no alert of this security on these minute bars"},
   };
   for (const Case& c : cases) {
     Outcome zh = vxhost(c.args), en = vxhost_en(c.args);

@@ -185,22 +185,34 @@ TEST_F(SettingsFile, ThreadsNeverSeeAMixOfTwoVersions) {
   th::write_ini(versions[0]);
   std::atomic<bool> done{false};
   std::atomic<int> seen[5] = {};
+  // A rename over a file fails while any handle to it is open, so readers
+  // that reopen it without a pause could keep the writer out for good: each
+  // reader pauses a moment after every call.
   auto reader = [&] {
     while (!done) {
       int k = readfile5();
       seen[k >= 0 && k <= 4 ? k : 0]++;
+      Sleep(1);
     }
   };
   std::thread r1(reader), r2(reader);
   const std::string tmp = th::host_path("VORNEX.new"), ini = th::host_path("VORNEX.ini");
+  int renamed = 0;
   for (int i = 1; i <= 150; ++i) {
     th::write_file("VORNEX.new", versions[i % 2]);
-    while (!MoveFileExA(tmp.c_str(), ini.c_str(), MOVEFILE_REPLACE_EXISTING)) Sleep(1);
+    for (int tries = 0; tries < 10000; ++tries) {  // about 10 s
+      if (MoveFileExA(tmp.c_str(), ini.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ++renamed;
+        break;
+      }
+      Sleep(1);
+    }
     Sleep(10);
   }
   done = true;
   r1.join();
   r2.join();
+  EXPECT_EQ(renamed, 150) << "renames the readers kept out";
   EXPECT_EQ(seen[3] + seen[4], 0) << "mixed readings";
   EXPECT_EQ(seen[0], 0) << "calls that found no file";
   EXPECT_GT(seen[1], 0);

@@ -4,6 +4,7 @@
 // maps the columns by name in any order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,24 @@ TEST(ExportTable, DecoratedNamesAndTheNearestNameToAMisspeltOne) {
                {"Tlinelow", "TlineLow"}, {"sorting", "SORTING"},  {"readdta", "readdata"},
                {"xyz", ""},             {"Tradetim", "TradeTime"}};
   for (const Case& c : cases) EXPECT_EQ(th::nearest_export(c.typed), c.meant) << c.typed;
+}
+
+// The required count of each form is written beside its text: the names
+// before the first optional part, in either language.
+TEST(ExportTable, EachRequiredCountIsTheFormsNamesBeforeItsOptionalPart) {
+  auto names = [](const std::string& form) {
+    size_t open = form.find('('), end = form.find_first_of("[)", open);
+    std::string inside = form.substr(open + 1, end - open - 1);
+    if (inside.find_first_not_of(" ,") == std::string::npos) return 0;
+    return 1 + static_cast<int>(std::count(inside.begin(), inside.end(), ','));
+  };
+  for (const th::ExportForm& f : th::export_forms()) {
+    EXPECT_EQ(f.required, names(f.form)) << f.name;
+    EXPECT_EQ(f.required, names(f.form_en)) << f.name;
+  }
+  EXPECT_EQ(th::find_export("Tline")->required, 2);
+  EXPECT_EQ(th::find_export("systime")->required, 0);
+  EXPECT_EQ(th::find_export("savedata0")->required, 4);
 }
 
 }  // namespace
