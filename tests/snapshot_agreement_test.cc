@@ -158,7 +158,7 @@ class Agreement : public ::testing::Test {
       EXPECT_NE(std::count(read.returns.begin(), read.returns.end(), -1),
                 static_cast<long>(read.returns.size()))
           << c.name;
-      if (c.file) bound_and_short_read(c, kept);
+      if (c.file) bound_and_short_read(c);
     }
   }
 
@@ -169,8 +169,11 @@ class Agreement : public ::testing::Test {
   }
 
   // The case's file over the bound, and read short, against the sweep with
-  // copies kept.
-  void bound_and_short_read(const Case& c, const Sweep& kept) {
+  // copies kept, over every twentieth security of the case's sweep (each call
+  // reads the whole file).
+  void bound_and_short_read(Case c) {
+    c.step *= 20;
+    const Sweep kept = sweep(c, true);
     // Over the bound: every call reads the file, and nothing is kept.
     env.over_path = c.file;
     const Sweep over = sweep(c, true);
