@@ -1,13 +1,5 @@
-# Cross toolchain: 64-bit Windows with Debian's mingw-w64 (posix threads
-# variant, which GoogleTest needs). The DLLs ship for 32-bit Windows
+# Cross toolchain: 64-bit Windows. The DLLs ship for 32-bit Windows
 # (mingw-i686.cmake); this build of the same sources serves the tests,
 # vxhost and the benchmarks on machines that run no 32-bit code.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-toolchain.cmake)
